@@ -1,0 +1,44 @@
+pragma Singleton
+import QtQuick
+
+QtObject {
+    id: config
+
+    readonly property string homePageUrl: "qrc:/Src/ComponentPage/HomePage.qml"
+    readonly property string playlistDetailPageUrl: "qrc:/Src/ComponentPage/PlaylistDetailPage.qml"
+
+    property string searchKeyword: ""
+    property string previousPageUrl: ""
+    property int previousIndex: 0
+    property string playlistDetailId: ""
+    property string playlistDetailName: ""
+    property string playlistDetailCover: ""
+    property string playlistDetailIntro: ""
+
+    signal pushPage(string pageUrl)
+    signal pushsearchsongPage(string pageUrl)
+    signal indexchange(int index)
+    signal searchKeywordchange
+    signal notice_error(string errormessages)
+    signal songAdded(string songname)
+    signal bkanAreaClicked
+
+    function openPlaylistDetail(id, name, cover, intro) {
+        playlistDetailId = id
+        playlistDetailName = name
+        playlistDetailCover = cover
+        playlistDetailIntro = intro
+        pushPage(playlistDetailPageUrl)
+    }
+
+    function goBack() {
+        if (previousPageUrl !== "") {
+            pushPage(previousPageUrl)
+            indexchange(previousIndex)
+        }
+    }
+
+    function emitSongAdded(songname) {
+        songAdded(songname ? songname : "已添加至播放列表")
+    }
+}

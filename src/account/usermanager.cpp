@@ -1,0 +1,6 @@
+#include "usermanager.h"
+
+UserManager::UserManager(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,178 @@
+#include "application.h"
+
+#include "account/usermanager.h"
+#include "app/logging.h"
+#include "app/lyricline.h"
+#include "app/networkcachefactory.h"
+#include "app/nowplayingmediacontroller.h"
+#include "app/singleapplication.h"
+#include "app/songinfo.h"
+#include "app/trayhandler.h"
+#include "catalogue/gethostsearch.h"
+#include "catalogue/recommendation.h"
+#include "catalogue/searchcomplex.h"
+#include "lyrics/lyricsconfigmanager.h"
+#include "platform/cachedirectory.h"
+#include "platform/desktopwindowhook.h"
+#include "player/playlistmanager.h"
+#include "together/websocketclient.h"
+#include "updater/appupdater.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLoggingCategory>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
+
+void Application::prepareProcess()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.png.warning=false"));
+    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    qputenv("QT_FFMPEG_RTSP_TRANSPORT", "tcp");
+    qputenv("QT_FFMPEG_RTSP_REORDER_QUEUE_SIZE", "20");
+    qputenv("QT_FFMPEG_PLAYER_BUFFER", "15000");
+}
+
+int Application::run(int argc, char *argv[])
+{
+    prepareProcess();
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("MireloMusic"));
+    QApplication::setApplicationName(QStringLiteral("mirelo"));
+    QApplication::setApplicationVersion(QStringLiteral(MIRELO_VERSION));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    Application mirelo(app);
+    if (mirelo.handedOver())
+        return 0;
+    return QApplication::exec();
+}
+
+Application::Application(QApplication &app)
+    : m_app(app)
+    , m_guard(std::make_unique<SingleApplication>(QString::fromLatin1(instanceKey)))
+{
+    if (m_guard->isRunning()) {
+        m_guard->notifyRunningInstance();
+        m_guard.reset();
+        m_handedOver = true;
+        return;
+    }
+
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/radeveve.ico")));
+    CacheDirectory::ensure();
+
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_cacheFactory = std::make_unique<NetworkCacheFactory>();
+    m_engine->setNetworkAccessManagerFactory(m_cacheFactory.get());
+
+    const QUrl mainUrl(QString::fromLatin1(mainDocument));
+    QObject::connect(
+        m_engine.get(), &QQmlApplicationEngine::objectCreated, &m_app,
+        [mainUrl](QObject *object, const QUrl &url) {
+            if (!object && url == mainUrl) {
+                qCCritical(lcApp) << "Main window could not be created from" << url;
+                QCoreApplication::exit(-1);
+            }
+        },
+        Qt::QueuedConnection);
+
+    createControllers();
+    qRegisterMetaType<SongInfo>("SongInfo");
+    qRegisterMetaType<LyricLine>("LyricLine");
+    publishControllers();
+    createDesktopLyricsWindow();
+    loadMainWindow();
+
+    m_guard->setWindow(m_mainWindow);
+
+    QIcon trayIcon(QStringLiteral(":/image/tray_icon_mac.png"));
+    if (trayIcon.isNull() || trayIcon.availableSizes().isEmpty())
+        trayIcon = QIcon::fromTheme(QStringLiteral("application-exit"));
+    m_tray = std::make_unique<TrayHandler>(m_mainWindow, &m_app, trayIcon);
+
+    PlaylistManager *player = m_player.get();
+    QObject::connect(&m_app, &QCoreApplication::aboutToQuit, player,
+                     [player] { player->savePlaylistCache(); });
+    QTimer::singleShot(500, player, [player] { player->restoreLastPlayback(); });
+}
+
+Application::~Application()
+{
+    m_tray.reset();
+    delete m_desktopLyrics;
+    m_desktopLyricsComponent.reset();
+    m_updater.reset();
+    m_lyricsConfig.reset();
+    m_nowPlaying.reset();
+    m_websocket.reset();
+    m_users.reset();
+    m_player.reset();
+    m_recommendation.reset();
+    m_search.reset();
+    m_hostSearch.reset();
+    // The engine still refers to the factory until it is gone.
+    m_engine.reset();
+    m_cacheFactory.reset();
+    m_guard.reset();
+}
+
+void Application::createControllers()
+{
+    m_hostSearch = std::make_unique<GetHostSearch>();
+    m_search = std::make_unique<SearchComplex>();
+    m_recommendation = std::make_unique<Recommendation>();
+    m_player = std::make_unique<PlaylistManager>();
+    m_users = std::make_unique<UserManager>();
+    m_websocket = std::make_unique<WebSocketClient>(m_player.get(), m_users.get());
+    m_nowPlaying = std::make_unique<NowPlayingMediaController>();
+    m_lyricsConfig = std::make_unique<LyricsConfigManager>();
+    m_updater = std::make_unique<AppUpdater>();
+}
+
+void Application::publishControllers()
+{
+    QQmlContext *context = m_engine->rootContext();
+    context->setContextProperty(QStringLiteral("hostSearch"), m_hostSearch.get());
+    context->setContextProperty(QStringLiteral("complexsearch"), m_search.get());
+    context->setContextProperty(QStringLiteral("playlistmanager"), m_player.get());
+    context->setContextProperty(QStringLiteral("recommendation"), m_recommendation.get());
+    context->setContextProperty(QStringLiteral("websocket"), m_websocket.get());
+    context->setContextProperty(QStringLiteral("lyricsConfig"), m_lyricsConfig.get());
+    context->setContextProperty(QStringLiteral("appUpdater"), m_updater.get());
+    context->setContextProperty(QStringLiteral("userManager"), m_users.get());
+}
+
+void Application::createDesktopLyricsWindow()
+{
+    m_desktopLyricsComponent = std::make_unique<QQmlComponent>(
+        m_engine.get(), QUrl(QString::fromLatin1(desktopLyricsDocument)));
+    QObject *object = m_desktopLyricsComponent->create();
+    if (!object)
+        qCWarning(lcApp) << "Desktop lyrics window could not be created:"
+                         << m_desktopLyricsComponent->errorString();
+    if (auto *window = qobject_cast<QWindow *>(object)) {
+        window->show();
+        QObject::connect(
+            window, &QWindow::visibleChanged, window,
+            [window](bool visible) {
+                if (visible)
+                    DesktopWindowHook::apply(window);
+            },
+            Qt::DirectConnection);
+    }
+    m_desktopLyrics = object;
+    m_engine->rootContext()->setContextProperty(QStringLiteral("desktopLyricsWindow"), object);
+}
+
+void Application::loadMainWindow()
+{
+    m_engine->load(QUrl(QString::fromLatin1(mainDocument)));
+    const auto roots = m_engine->rootObjects();
+    m_mainWindow = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+}

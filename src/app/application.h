@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+#include <QPointer>
+#include <QWindow>
+
+class QApplication;
+class QQmlApplicationEngine;
+class QQmlComponent;
+class AppUpdater;
+class GetHostSearch;
+class LyricsConfigManager;
+class NetworkCacheFactory;
+class NowPlayingMediaController;
+class PlaylistManager;
+class Recommendation;
+class SearchComplex;
+class SingleApplication;
+class TrayHandler;
+class UserManager;
+class WebSocketClient;
+
+// Creates every controller once, publishes them to the UI, loads the windows
+// and tears everything down in reverse order.
+class Application
+{
+public:
+    static constexpr const char *instanceKey = "MireloMusic";
+    static constexpr const char *mainDocument = "qrc:/main.qml";
+    static constexpr const char *desktopLyricsDocument = "qrc:/Src/ComponentPage/DesktopLyrics.qml";
+
+    // Logging rules and media back-end environment; before QApplication exists.
+    static void prepareProcess();
+    static int run(int argc, char *argv[]);
+
+    explicit Application(QApplication &app);
+    ~Application();
+
+    // True when another instance was running and has been woken instead.
+    bool handedOver() const { return m_handedOver; }
+
+    QQmlApplicationEngine *engine() const { return m_engine.get(); }
+    QWindow *mainWindow() const { return m_mainWindow; }
+    QObject *desktopLyricsWindow() const { return m_desktopLyrics; }
+    TrayHandler *tray() const { return m_tray.get(); }
+    PlaylistManager *player() const { return m_player.get(); }
+
+private:
+    void createControllers();
+    void publishControllers();
+    void createDesktopLyricsWindow();
+    void loadMainWindow();
+
+    QApplication &m_app;
+    bool m_handedOver = false;
+    std::unique_ptr<SingleApplication> m_guard;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<NetworkCacheFactory> m_cacheFactory;
+    std::unique_ptr<GetHostSearch> m_hostSearch;
+    std::unique_ptr<SearchComplex> m_search;
+    std::unique_ptr<Recommendation> m_recommendation;
+    std::unique_ptr<PlaylistManager> m_player;
+    std::unique_ptr<UserManager> m_users;
+    std::unique_ptr<WebSocketClient> m_websocket;
+    std::unique_ptr<NowPlayingMediaController> m_nowPlaying;
+    std::unique_ptr<LyricsConfigManager> m_lyricsConfig;
+    std::unique_ptr<AppUpdater> m_updater;
+    std::unique_ptr<QQmlComponent> m_desktopLyricsComponent;
+    QPointer<QObject> m_desktopLyrics;
+    QPointer<QWindow> m_mainWindow;
+    std::unique_ptr<TrayHandler> m_tray;
+};

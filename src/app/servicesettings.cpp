@@ -1,0 +1,92 @@
+#include "servicesettings.h"
+
+#include "logging.h"
+
+#include <optional>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace {
+
+struct Values
+{
+    QString serviceBase;
+    QString roomServer;
+};
+
+std::optional<Values> &cached()
+{
+    static std::optional<Values> values;
+    return values;
+}
+
+QString validated(const QString &raw, const QStringList &schemes, const char *fallback,
+                  const char *what)
+{
+    QString value = raw.trimmed();
+    while (value.endsWith(QLatin1Char('/')))
+        value.chop(1);
+    if (value.isEmpty())
+        return QString::fromLatin1(fallback);
+    const QUrl url(value, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !schemes.contains(url.scheme())) {
+        qCWarning(lcApp) << "Ignoring invalid" << what << "setting" << raw << "- using" << fallback;
+        return QString::fromLatin1(fallback);
+    }
+    return value;
+}
+
+const Values &values()
+{
+    auto &slot = cached();
+    if (slot)
+        return *slot;
+
+    QSettings file(ServiceSettings::settingsFilePath(), QSettings::IniFormat);
+    if (file.status() != QSettings::NoError)
+        qCWarning(lcApp) << "Cannot read settings file" << file.fileName() << "- using defaults";
+
+    QString base = file.value(QStringLiteral("service/base")).toString();
+    QString room = file.value(QStringLiteral("service/roomServer")).toString();
+    if (qEnvironmentVariableIsSet("MIRELO_SERVICE_BASE"))
+        base = qEnvironmentVariable("MIRELO_SERVICE_BASE");
+    if (qEnvironmentVariableIsSet("MIRELO_ROOM_SERVER"))
+        room = qEnvironmentVariable("MIRELO_ROOM_SERVER");
+
+    Values v;
+    v.serviceBase = validated(base, { QStringLiteral("http"), QStringLiteral("https") },
+                              ServiceSettings::defaultServiceBase, "service base");
+    v.roomServer = validated(room, { QStringLiteral("ws"), QStringLiteral("wss") },
+                             ServiceSettings::defaultRoomServer, "room server");
+    slot = v;
+    return *slot;
+}
+
+} // namespace
+
+QString ServiceSettings::serviceBase()
+{
+    return values().serviceBase;
+}
+
+QString ServiceSettings::roomServer()
+{
+    return values().roomServer;
+}
+
+QString ServiceSettings::updateCheckUrl()
+{
+    return serviceBase() + QStringLiteral("/app/checkupdate");
+}
+
+QString ServiceSettings::settingsFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/MireloMusic/mirelo.ini");
+}
+
+void ServiceSettings::reload()
+{
+    cached().reset();
+}

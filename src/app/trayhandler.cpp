@@ -1,0 +1,89 @@
+#include "trayhandler.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMenu>
+
+TrayHandler::TrayHandler(QWindow *window, QObject *application, const QIcon &icon, QObject *parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_application(application)
+    , m_trayIcon(new QSystemTrayIcon(icon, this))
+    , m_menu(std::make_unique<QMenu>())
+{
+    QAction *show = m_menu->addAction(QStringLiteral("显示主界面"));
+    m_menu->addSeparator();
+    QAction *quit = m_menu->addAction(QStringLiteral("退出Mirelo音乐"));
+    m_trayIcon->setContextMenu(m_menu.get());
+    m_trayIcon->setToolTip(QStringLiteral("Mirelo音乐"));
+
+    connect(show, &QAction::triggered, this, &TrayHandler::onShowRequested);
+    connect(quit, &QAction::triggered, this, &TrayHandler::onQuitRequested);
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, &TrayHandler::onActivated);
+
+    if (m_window)
+        m_window->installEventFilter(this);
+    if (m_application)
+        m_application->installEventFilter(this);
+    m_trayIcon->show();
+}
+
+TrayHandler::~TrayHandler()
+{
+    removeFilters();
+    if (m_trayIcon)
+        m_trayIcon->setContextMenu(nullptr);
+}
+
+void TrayHandler::removeFilters()
+{
+    if (m_application)
+        m_application->removeEventFilter(this);
+    if (m_window)
+        m_window->removeEventFilter(this);
+}
+
+void TrayHandler::onShowRequested()
+{
+    if (!m_window)
+        return;
+    m_window->show();
+    m_window->raise();
+    m_window->requestActivate();
+}
+
+void TrayHandler::onActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+        onShowRequested();
+}
+
+bool TrayHandler::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close && watched == m_window && !m_quitting) {
+        m_window->hide();
+        event->ignore();
+        return true;
+    }
+    if (event->type() == QEvent::ApplicationActivate && watched == m_application && m_window
+        && !m_window->isVisible()) {
+        onShowRequested();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TrayHandler::onQuitRequested()
+{
+    m_quitting = true;
+    disconnect();
+    m_trayIcon->disconnect(this);
+    removeFilters();
+    m_trayIcon->hide();
+    m_trayIcon->setContextMenu(nullptr);
+    const auto windows = QGuiApplication::topLevelWindows();
+    for (QWindow *w : windows)
+        w->hide();
+    m_window = nullptr;
+    QCoreApplication::exit(0);
+}

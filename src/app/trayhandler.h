@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QWindow>
+
+class QMenu;
+
+// Closing the main window hides it; only the tray menu ends the program.
+class TrayHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    TrayHandler(QWindow *window, QObject *application, const QIcon &icon,
+                QObject *parent = nullptr);
+    ~TrayHandler() override;
+
+    QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
+    bool isQuitting() const { return m_quitting; }
+
+public slots:
+    void onShowRequested();
+    void onQuitRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void onActivated(QSystemTrayIcon::ActivationReason reason);
+    void removeFilters();
+
+    QPointer<QWindow> m_window;
+    QPointer<QObject> m_application;
+    QSystemTrayIcon *m_trayIcon = nullptr;
+    std::unique_ptr<QMenu> m_menu;
+    bool m_quitting = false;
+};

@@ -1,0 +1,6 @@
+#include "gethostsearch.h"
+
+GetHostSearch::GetHostSearch(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "recommendation.h"
+
+Recommendation::Recommendation(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "searchcomplex.h"
+
+SearchComplex::SearchComplex(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "lyricsconfigmanager.h"
+
+LyricsConfigManager::LyricsConfigManager(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,10 @@
+#include "playlistmanager.h"
+
+PlaylistManager::PlaylistManager(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void PlaylistManager::savePlaylistCache() { }
+
+void PlaylistManager::restoreLastPlayback() { }

@@ -1,0 +1,6 @@
+#include "websocketclient.h"
+
+WebSocketClient::WebSocketClient(PlaylistManager *, UserManager *, QObject *parent)
+    : QObject(parent)
+{
+}

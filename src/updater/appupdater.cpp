@@ -1,0 +1,6 @@
+#include "appupdater.h"
+
+AppUpdater::AppUpdater(QObject *parent)
+    : QObject(parent)
+{
+}
