@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git clang-format
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
   qt6-multimedia-dev libqt6multimedia6 qt6-websockets-dev qt6-5compat-dev
   qt6-httpserver-dev qtkeychain-qt6-dev qt6-l10n-tools libgl1-mesa-dev
