@@ -1,6 +1,180 @@
 #include "lyricsconfigmanager.h"
 
-LyricsConfigManager::LyricsConfigManager(QObject *parent)
-    : QObject(parent)
+#include "app/logging.h"
+#include "platform/cachedirectory.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QScreen>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QSize primaryAvailableArea()
 {
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        return screen->availableGeometry().size();
+    return QSize(1920, 1080);
+}
+
+// A missing member, another JSON type or a number that is no int keeps the value.
+void readInt(const QJsonObject &object, QLatin1String key, int &value)
+{
+    const QJsonValue json = object.value(key);
+    if (!json.isDouble())
+        return;
+    const double number = json.toDouble();
+    if (std::floor(number) != number || number < std::numeric_limits<int>::min()
+        || number > std::numeric_limits<int>::max())
+        return;
+    value = static_cast<int>(number);
+}
+
+void readBool(const QJsonObject &object, QLatin1String key, bool &value)
+{
+    const QJsonValue json = object.value(key);
+    if (json.isBool())
+        value = json.toBool();
+}
+
+void readRect(const QJsonObject &object, QLatin1String key, int &x, int &y, int &width, int &height)
+{
+    if (!object.contains(key))
+        return;
+    const QJsonObject rect = object.value(key).toObject();
+    readInt(rect, QLatin1String("x"), x);
+    readInt(rect, QLatin1String("y"), y);
+    readInt(rect, QLatin1String("width"), width);
+    readInt(rect, QLatin1String("height"), height);
+}
+
+} // namespace
+
+LyricsConfigManager::LyricsConfigManager(QObject *parent)
+    : LyricsConfigManager(primaryAvailableArea(), parent)
+{
+}
+
+LyricsConfigManager::LyricsConfigManager(QSize availableArea, QObject *parent)
+    : QObject(parent)
+    , m_screenWidth(availableArea.width())
+    , m_screenHeight(availableArea.height())
+{
+    applyDefaultGeometry();
+    loadConfig();
+}
+
+LyricsConfigManager::~LyricsConfigManager()
+{
+    saveConfig();
+}
+
+QString LyricsConfigManager::configFilePath()
+{
+    return CacheDirectory::filePath(QStringLiteral("lyrics_config.json"));
+}
+
+void LyricsConfigManager::applyDefaultGeometry()
+{
+    m_horizontalWidth = 600;
+    m_horizontalHeight = 150;
+    m_verticalWidth = 180;
+    m_verticalHeight = 300;
+    m_horizontalX = (m_screenWidth - m_horizontalWidth) / 2;
+    m_horizontalY = m_screenHeight - m_horizontalHeight - 50;
+    m_verticalX = m_screenWidth - m_verticalWidth - 20;
+    m_verticalY = (m_screenHeight - m_verticalHeight) / 2;
+}
+
+void LyricsConfigManager::setScale(double value)
+{
+    if (qFuzzyCompare(m_scale, value))
+        return;
+    m_scale = value;
+    emit configChanged();
+}
+
+void LyricsConfigManager::loadConfig()
+{
+    const QString path = configFilePath();
+    QFile file(path);
+    if (!file.exists()) {
+        qCDebug(lcLyrics) << "歌词配置文件不存在，使用默认值";
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray data = file.readAll();
+    file.close();
+
+    const QJsonDocument doc = QJsonDocument::fromJson(data);
+    if (doc.isNull()) {
+        qCWarning(lcLyrics) << "歌词配置文件格式错误";
+        return;
+    }
+    const QJsonObject root = doc.object();
+    readRect(root, QLatin1String("horizontal"), m_horizontalX, m_horizontalY, m_horizontalWidth,
+             m_horizontalHeight);
+    readRect(root, QLatin1String("vertical"), m_verticalX, m_verticalY, m_verticalWidth,
+             m_verticalHeight);
+    readBool(root, QLatin1String("locked"), m_locked);
+    readBool(root, QLatin1String("isVertical"), m_isVertical);
+    const QJsonValue scale = root.value(QLatin1String("scale"));
+    if (scale.isDouble())
+        m_scale = scale.toDouble();
+    readInt(root, QLatin1String("fontSize"), m_fontSize);
+    readBool(root, QLatin1String("isDark"), m_isDark);
+
+    qCDebug(lcLyrics).noquote() << "歌词配置已加载:" << path;
+    emit configChanged();
+}
+
+void LyricsConfigManager::saveConfig()
+{
+    CacheDirectory::ensure();
+    const QJsonObject root {
+        { QLatin1String("horizontal"),
+          QJsonObject { { QLatin1String("x"), m_horizontalX },
+                        { QLatin1String("y"), m_horizontalY },
+                        { QLatin1String("width"), m_horizontalWidth },
+                        { QLatin1String("height"), m_horizontalHeight } } },
+        { QLatin1String("vertical"),
+          QJsonObject { { QLatin1String("x"), m_verticalX },
+                        { QLatin1String("y"), m_verticalY },
+                        { QLatin1String("width"), m_verticalWidth },
+                        { QLatin1String("height"), m_verticalHeight } } },
+        { QLatin1String("locked"), m_locked },
+        { QLatin1String("isVertical"), m_isVertical },
+        { QLatin1String("scale"), m_scale },
+        { QLatin1String("fontSize"), m_fontSize },
+        { QLatin1String("isDark"), m_isDark },
+    };
+
+    const QString path = configFilePath();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcLyrics).noquote() << "无法保存歌词配置到:" << path;
+        return;
+    }
+    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    if (!file.commit()) {
+        qCWarning(lcLyrics).noquote() << "无法保存歌词配置到:" << path;
+        return;
+    }
+    qCDebug(lcLyrics).noquote() << "歌词配置已保存到:" << path;
+}
+
+void LyricsConfigManager::resetToDefaults()
+{
+    m_fontSize = 22;
+    applyDefaultGeometry();
+    m_locked = false;
+    m_isVertical = false;
+    m_scale = 1.0;
+    emit configChanged();
 }

@@ -1,0 +1,78 @@
+#include "lyricfetcher.h"
+
+#include "app/logging.h"
+#include "app/servicerequest.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrlQuery>
+
+LyricFetcher::LyricFetcher(QNetworkAccessManager *network, QObject *parent)
+    : QObject(parent)
+    , m_network(network)
+{
+}
+
+void LyricFetcher::fetchLyricInfo(const QString &songhash, LyricCallback callback)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("hash"), songhash);
+    QNetworkReply *reply
+        = m_network->get(ServiceRequest::get(QStringLiteral("/search/lyric"), query));
+    connect(reply, &QNetworkReply::finished, this, [this, reply, callback = std::move(callback)] {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError) {
+            qCWarning(lcLyrics).noquote() << "歌词信息请求失败:" << reply->errorString();
+            callback(QString());
+            return;
+        }
+        const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
+        if (!doc.isObject()) {
+            qCWarning(lcLyrics) << "返回数据不是JSON对象";
+            callback(QString());
+            return;
+        }
+        const QJsonArray candidates = doc.object().value(QLatin1String("candidates")).toArray();
+        if (candidates.isEmpty() || !candidates.first().isObject())
+            return;
+        const QJsonObject first = candidates.first().toObject();
+        const QString id = first.value(QLatin1String("id")).toString();
+        const QString accesskey = first.value(QLatin1String("accesskey")).toString();
+        if (id.isEmpty() || accesskey.isEmpty()) {
+            qCWarning(lcLyrics) << "未找到有效的id或accesskey";
+            qCWarning(lcLyrics) << "解析歌词信息失败";
+            callback(QString());
+            return;
+        }
+        fetchLyricContent(id, accesskey, callback);
+    });
+}
+
+void LyricFetcher::fetchLyricContent(const QString &id, const QString &accesskey,
+                                     LyricCallback callback)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("id"), id);
+    query.addQueryItem(QStringLiteral("accesskey"), accesskey);
+    query.addQueryItem(QStringLiteral("fmt"), QStringLiteral("krc"));
+    query.addQueryItem(QStringLiteral("decode"), QStringLiteral("true"));
+    QNetworkReply *reply = m_network->get(ServiceRequest::get(QStringLiteral("/lyric"), query));
+    connect(reply, &QNetworkReply::finished, this, [reply, callback = std::move(callback)] {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError) {
+            qCWarning(lcLyrics).noquote() << "歌词内容请求失败:" << reply->errorString();
+            callback(QString());
+            return;
+        }
+        const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
+        if (!doc.isObject()) {
+            qCWarning(lcLyrics) << "歌词内容返回数据不是JSON对象";
+            callback(QString());
+            return;
+        }
+        callback(doc.object().value(QLatin1String("decodeContent")).toString());
+    });
+}

@@ -1,0 +1,97 @@
+#include "lyriclookup.h"
+
+#include "app/logging.h"
+#include "lyriccache.h"
+#include "lyricparser.h"
+
+LyricLookup::LyricLookup(QNetworkAccessManager *network, LyricParser *parser, ListAccess activeList,
+                         QObject *parent)
+    : QObject(parent)
+    , m_fetcher(network)
+    , m_parser(parser)
+    , m_activeList(std::move(activeList))
+{
+}
+
+void LyricLookup::lookup(int index, Entry entry)
+{
+    QList<SongInfo> *list = m_activeList();
+    if (!list || index < 0 || index >= list->size())
+        return;
+    SongInfo &song = (*list)[index];
+    const QString songhash = song.songhash;
+    const bool sameSong = makeWanted(songhash);
+    const bool playing = entry == Entry::PlayByIndex || entry == Entry::PlayByHash;
+
+    if (!song.lyric.isEmpty()) {
+        if (playing)
+            qCDebug(lcLyrics) << "已有歌词";
+        m_parser->parseKrc(song.lyric);
+        return;
+    }
+
+    const QString cached = LyricCache::load(songhash);
+    if (!cached.isEmpty()) {
+        song.lyric = cached;
+        if (playing)
+            qCDebug(lcLyrics) << "从本地缓存加载歌词";
+        m_parser->parseKrc(cached);
+        return;
+    }
+
+    startFetch(songhash, sameSong, [this, index, songhash, entry, playing](const QString &text) {
+        if (text.isEmpty()) {
+            if (playing)
+                qCWarning(lcLyrics) << "获取lyric失败";
+            return;
+        }
+        if (useText(songhash, text) && entry != Entry::Restore)
+            storeAt(index, songhash, text);
+    });
+}
+
+void LyricLookup::lookupTogether(const QString &songhash)
+{
+    const bool sameSong = makeWanted(songhash);
+    startFetch(songhash, sameSong, [this, songhash](const QString &text) {
+        if (text.isEmpty()) {
+            qCWarning(lcLyrics) << "一起听模式 - 获取歌词失败";
+            return;
+        }
+        qCDebug(lcLyrics) << "一起听模式 - 歌词获取成功，长度:" << text.size();
+        useText(songhash, text);
+    });
+}
+
+bool LyricLookup::makeWanted(const QString &songhash)
+{
+    const bool same = songhash == m_wantedHash;
+    m_wantedHash = songhash;
+    return same;
+}
+
+void LyricLookup::startFetch(const QString &songhash, bool sameSong, LyricCallback callback)
+{
+    // Until the new lyric arrives (or if none does) the previous song's lines
+    // must not be shown under this song.
+    if (!sameSong)
+        m_parser->clear();
+    m_fetcher.fetchLyricInfo(songhash, std::move(callback));
+}
+
+bool LyricLookup::useText(const QString &songhash, const QString &text)
+{
+    if (isWanted(songhash))
+        return m_parser->parseKrc(text);
+    qCDebug(lcLyrics).noquote() << "歌词返回时歌曲已切换，不再显示:" << songhash;
+    return !LyricParser::parseLines(text).isEmpty();
+}
+
+void LyricLookup::storeAt(int index, const QString &songhash, const QString &text)
+{
+    QList<SongInfo> *list = m_activeList();
+    if (!list || index < 0 || index >= list->size() || list->at(index).songhash != songhash)
+        return;
+    (*list)[index].lyric = text;
+    LyricCache::save(songhash, text);
+}

@@ -1,0 +1,258 @@
+#include "lyrics/lyricsconfigmanager.h"
+#include "platform/cachedirectory.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QSize area(2560, 1400);
+
+// Every property at its default for a 2560 x 1400 available area.
+QVariantMap defaults()
+{
+    return { { "horizontalX", 980 },      { "horizontalY", 1200 },   { "horizontalWidth", 600 },
+             { "horizontalHeight", 150 }, { "verticalX", 2360 },     { "verticalY", 550 },
+             { "verticalWidth", 180 },    { "verticalHeight", 300 }, { "locked", false },
+             { "isVertical", false },     { "scale", 1.0 },          { "fontSize", 22 },
+             { "isDark", false } };
+}
+
+QVariantMap valuesOf(const LyricsConfigManager &config)
+{
+    QVariantMap values;
+    const QStringList names = defaults().keys();
+    for (const QString &name : names)
+        values.insert(name, config.property(qPrintable(name)));
+    return values;
+}
+
+void writeConfig(const QByteArray &content)
+{
+    QVERIFY(CacheDirectory::ensure());
+    QFile file(LyricsConfigManager::configFilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QJsonObject readConfig()
+{
+    QFile file(LyricsConfigManager::configFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+} // namespace
+
+class TestLyricsConfigManager : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_cache;
+
+private slots:
+    void init() { m_cache = TestSupport::useFreshCacheDir(); }
+
+    void defaultsWithoutFile()
+    {
+        QTest::ignoreMessage(QtDebugMsg, "歌词配置文件不存在，使用默认值");
+        LyricsConfigManager config(area);
+        QCOMPARE(valuesOf(config), defaults());
+    }
+
+    void readsFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QVariantMap>("changed");
+
+        QTest::addRow("theme only")
+            << QByteArray(R"({"isDark": true})") << QVariantMap { { "isDark", true } };
+        QTest::addRow("complete") << QByteArray(R"({"horizontal":{"x":1,"y":2,"width":3,"height":4},
+                "vertical":{"x":5,"y":6,"width":7,"height":8},"locked":true,"isVertical":true,
+                "scale":1.5,"fontSize":30,"isDark":true})")
+                                  << QVariantMap {
+                                         { "horizontalX", 1 },     { "horizontalY", 2 },
+                                         { "horizontalWidth", 3 }, { "horizontalHeight", 4 },
+                                         { "verticalX", 5 },       { "verticalY", 6 },
+                                         { "verticalWidth", 7 },   { "verticalHeight", 8 },
+                                         { "locked", true },       { "isVertical", true },
+                                         { "scale", 1.5 },         { "fontSize", 30 },
+                                         { "isDark", true }
+                                     };
+        QTest::addRow("partial rectangle")
+            << QByteArray(R"({"horizontal":{"x":-40}})") << QVariantMap { { "horizontalX", -40 } };
+        QTest::addRow("rectangle not an object")
+            << QByteArray(R"({"horizontal":3,"vertical":{"y":9}})")
+            << QVariantMap { { "verticalY", 9 } };
+        QTest::addRow("fractional font size")
+            << QByteArray(R"({"fontSize":22.5})") << QVariantMap();
+        QTest::addRow("font size out of range")
+            << QByteArray(R"({"fontSize":3e10})") << QVariantMap();
+        QTest::addRow("whole number written as float")
+            << QByteArray(R"({"fontSize":30.0})") << QVariantMap { { "fontSize", 30 } };
+        QTest::addRow("scale as string") << QByteArray(R"({"scale":"1.5"})") << QVariantMap();
+        QTest::addRow("flags as numbers")
+            << QByteArray(R"({"locked":1,"isDark":"true"})") << QVariantMap();
+        QTest::addRow("top-level array") << QByteArray("[1,2,3]") << QVariantMap();
+        QTest::addRow("empty object") << QByteArray("{}") << QVariantMap();
+    }
+
+    void readsFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QVariantMap, changed);
+        writeConfig(content);
+
+        QTest::ignoreMessage(
+            QtDebugMsg, qPrintable("歌词配置已加载: " + LyricsConfigManager::configFilePath()));
+        LyricsConfigManager config(area);
+        QVariantMap expected = defaults();
+        expected.insert(changed);
+        QCOMPARE(valuesOf(config), expected);
+    }
+
+    void garbageFileKeepsDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addRow("not JSON") << QByteArray("isDark = true");
+        QTest::addRow("truncated") << QByteArray(R"({"isDark": tr)");
+        QTest::addRow("empty file") << QByteArray();
+        QTest::addRow("binary") << QByteArray("\xff\xfe\x00\x01", 4);
+    }
+
+    void garbageFileKeepsDefaults()
+    {
+        QFETCH(QByteArray, content);
+        writeConfig(content);
+        QTest::ignoreMessage(QtWarningMsg, "歌词配置文件格式错误");
+        LyricsConfigManager config(area);
+        QSignalSpy changed(&config, &LyricsConfigManager::configChanged);
+        QTest::ignoreMessage(QtWarningMsg, "歌词配置文件格式错误");
+        config.loadConfig();
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(valuesOf(config), defaults());
+    }
+
+    void savesAndReloads()
+    {
+        {
+            LyricsConfigManager config(area);
+            config.setHorizontalX(12);
+            config.setVerticalHeight(420);
+            config.setLocked(true);
+            config.setScale(1.25);
+            config.setFontSize(28);
+            config.saveConfig();
+        }
+        QFile file(LyricsConfigManager::configFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(text.contains("\n    \"fontSize\": 28")); // indented form
+        const QJsonObject saved = QJsonDocument::fromJson(text).object();
+        QCOMPARE(saved.value("horizontal").toObject().value("x").toInt(), 12);
+        QCOMPARE(saved.value("vertical").toObject().value("height").toInt(), 420);
+        QCOMPARE(saved.value("scale").toDouble(), 1.25);
+        QCOMPARE(saved.keys(),
+                 (QStringList { "fontSize", "horizontal", "isDark", "isVertical", "locked", "scale",
+                                "vertical" }));
+
+        LyricsConfigManager reloaded(QSize(800, 600)); // another screen: the file wins
+        QVariantMap expected = defaults();
+        expected.insert({ { "horizontalX", 12 },
+                          { "verticalHeight", 420 },
+                          { "locked", true },
+                          { "scale", 1.25 },
+                          { "fontSize", 28 } });
+        QCOMPARE(valuesOf(reloaded), expected);
+    }
+
+    void savesWhenDestroyed()
+    {
+        auto config = std::make_unique<LyricsConfigManager>(area);
+        config->setIsDark(true);
+        QVERIFY(!QFile::exists(LyricsConfigManager::configFilePath()));
+        config.reset();
+        QCOMPARE(readConfig().value("isDark").toBool(), true);
+    }
+
+    void settersReportRealChanges()
+    {
+        LyricsConfigManager config(area);
+        QSignalSpy changed(&config, &LyricsConfigManager::configChanged);
+        config.setFontSize(22);
+        config.setHorizontalX(980);
+        config.setIsDark(false);
+        config.setScale(1.0000000000001);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(config.scale(), 1.0);
+
+        config.setScale(1.001);
+        config.setVerticalY(-5); // not clamped
+        config.setIsVertical(true);
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(config.verticalY(), -5);
+        QVERIFY(!QFile::exists(LyricsConfigManager::configFilePath())); // setters do not save
+    }
+
+    void resetUsesSizeMeasuredAtStart()
+    {
+        writeConfig(R"({"isDark":true,"fontSize":40,"locked":true,"horizontal":{"x":1}})");
+        LyricsConfigManager config(area);
+        config.setScale(2.0);
+        config.setIsVertical(true);
+        const QByteArray before = QJsonDocument(readConfig()).toJson();
+
+        QSignalSpy changed(&config, &LyricsConfigManager::configChanged);
+        config.resetToDefaults();
+        QCOMPARE(changed.count(), 1);
+        QVariantMap expected = defaults();
+        expected.insert("isDark", true); // the theme is not a window setting
+        QCOMPARE(valuesOf(config), expected);
+        QCOMPARE(QJsonDocument(readConfig()).toJson(), before); // nothing saved
+    }
+
+    void screenDefaultsFollowTheScreen()
+    {
+        LyricsConfigManager config;
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const QSize size = screen ? screen->availableGeometry().size() : QSize(1920, 1080);
+        QCOMPARE(config.horizontalX(), (size.width() - 600) / 2);
+        QCOMPARE(config.horizontalY(), size.height() - 200);
+        QCOMPARE(config.verticalX(), size.width() - 200);
+        QCOMPARE(config.verticalY(), (size.height() - 300) / 2);
+    }
+
+    void unwritableFolderIsLogged()
+    {
+        // The cache folder cannot exist: its parent is a file.
+        QFile blocker(m_cache->filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        qputenv("MIRELO_CACHE_DIR", blocker.fileName().toUtf8() + "/cache");
+
+        LyricsConfigManager config(area);
+        config.setFontSize(30);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^无法创建缓存目录"));
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            qPrintable("无法保存歌词配置到: " + LyricsConfigManager::configFilePath()));
+        config.saveConfig();
+        QCOMPARE(config.fontSize(), 30);
+        // Saved again on destruction, with the same outcome.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^无法创建缓存目录"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^无法保存歌词配置到:"));
+    }
+};
+
+QTEST_MAIN(TestLyricsConfigManager)
+#include "tst_lyricsconfigmanager.moc"
