@@ -1,0 +1,105 @@
+// mirelo-room: rooms for listening together. Prints "MIRELO_ROOM_PORT=<port>"
+// on stdout once it listens; everything else goes to stderr.
+#include "roomserver.h"
+
+#include <cstdio>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+
+namespace {
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "mirelo-room: %s\n", qPrintable(message));
+    return 2;
+}
+
+bool readPositive(const QCommandLineParser &parser, const QString &name, int *value)
+{
+    if (!parser.isSet(name))
+        return true;
+    bool ok = false;
+    const int parsed = parser.value(name).toInt(&ok);
+    if (!ok || parsed <= 0)
+        return false;
+    *value = parsed;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("mirelo-room"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Room server for listening together."));
+    parser.addHelpOption();
+    parser.addOptions({
+        { QStringLiteral("port"), QStringLiteral("Port to listen on; 0 picks a free one."),
+          QStringLiteral("N"), QStringLiteral("3001") },
+        { QStringLiteral("host"),
+          QStringLiteral("Address to listen on (default 127.0.0.1; others need TLS)."),
+          QStringLiteral("address"), QStringLiteral("127.0.0.1") },
+        { QStringLiteral("cert"), QStringLiteral("PEM certificate: serve wss/https."),
+          QStringLiteral("file") },
+        { QStringLiteral("key"), QStringLiteral("PEM private key of the certificate."),
+          QStringLiteral("file") },
+        { QStringLiteral("progress-interval"),
+          QStringLiteral("Milliseconds between progress broadcasts (default 5000)."),
+          QStringLiteral("ms") },
+        { QStringLiteral("idle-timeout"),
+          QStringLiteral("Seconds of silence after which a member is dropped (default 300)."),
+          QStringLiteral("s") },
+    });
+    parser.process(app);
+
+    bool ok = false;
+    const uint port = parser.value(QStringLiteral("port")).toUInt(&ok);
+    if (!ok || port > 65535)
+        return fail(QStringLiteral("invalid --port"));
+    const QHostAddress host(parser.value(QStringLiteral("host")));
+    if (host.isNull())
+        return fail(QStringLiteral("invalid --host"));
+
+    RoomServer::Options options;
+    int idleSeconds = options.idleTimeoutMs / 1000;
+    if (!readPositive(parser, QStringLiteral("progress-interval"), &options.progressIntervalMs)
+        || !readPositive(parser, QStringLiteral("idle-timeout"), &idleSeconds))
+        return fail(QStringLiteral("invalid interval"));
+    options.idleTimeoutMs = idleSeconds * 1000;
+
+    RoomServer server(options);
+    const bool tls = parser.isSet(QStringLiteral("cert")) || parser.isSet(QStringLiteral("key"));
+    if (tls) {
+        QFile certFile(parser.value(QStringLiteral("cert")));
+        QFile keyFile(parser.value(QStringLiteral("key")));
+        if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("cannot read --cert or --key"));
+        const QList<QSslCertificate> chain = QSslCertificate::fromDevice(&certFile, QSsl::Pem);
+        const QSslKey key(&keyFile, QSsl::Rsa, QSsl::Pem);
+        QSslKey usableKey = key;
+        if (key.isNull()) {
+            keyFile.seek(0);
+            usableKey = QSslKey(&keyFile, QSsl::Ec, QSsl::Pem);
+        }
+        if (chain.isEmpty() || usableKey.isNull())
+            return fail(QStringLiteral("--cert or --key is not a usable PEM file"));
+        server.useTls(chain.first(), usableKey);
+    } else if (!host.isLoopback()) {
+        return fail(QStringLiteral("without --cert/--key only loopback addresses are served"));
+    }
+
+    const quint16 listening = server.listen(host, static_cast<quint16>(port));
+    if (listening == 0)
+        return fail(QStringLiteral("cannot listen on %1:%2").arg(host.toString()).arg(port));
+    std::fprintf(stdout, "MIRELO_ROOM_PORT=%u\n", static_cast<unsigned>(listening));
+    std::fflush(stdout);
+    std::fprintf(stderr, "mirelo-room: listening on %s://%s:%u\n", tls ? "wss" : "ws",
+                 qPrintable(host.toString()), static_cast<unsigned>(listening));
+    return QCoreApplication::exec();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "roomfields.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+class RoomMember;
+
+// One listening room: its members, its queue, the song it plays and the
+// clock that song runs on, and a short activity log.
+class Room : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int maxSongs = 500;
+    static constexpr int maxActivity = 30;
+
+    Room(const QString &id, int progressIntervalMs, QObject *parent = nullptr);
+
+    QString id() const { return m_id; }
+    int memberCount() const { return static_cast<int>(m_members.size()); }
+    bool isEmpty() const { return m_members.isEmpty(); }
+
+    void join(RoomMember *member);
+    void leave(RoomMember *member);
+
+    // A request that passed the envelope checks (action, identity, params type).
+    void handleRequest(RoomMember *from, int action, const QJsonObject &params);
+    void handleChat(RoomMember *from, const QJsonObject &params);
+
+    // Entry of GET /rooms.
+    QJsonObject summary() const;
+
+    // Error answer as members receive it; "action" only for the codes the
+    // client checks for errors.
+    static QJsonObject errorAnswer(int action, const QString &message);
+
+private:
+    const RoomSong *currentSong() const;
+    qint64 positionMs() const;
+    double playedPercent() const;
+    QJsonObject songInfo() const;
+    QJsonObject playlistMessage(int action) const;
+    QJsonObject clientListMessage(int action) const;
+
+    void startSong(int index);
+    void setPlaying(bool playing);
+    void scheduleTimers();
+    void onSongTimer();
+    void broadcastProgress();
+
+    void broadcast(const QJsonObject &message);
+    void broadcastSongInfo();
+    void broadcastPlaylist();
+    void logActivity(RoomMember *who, const QString &message);
+    int indexOf(const QString &songhash) const;
+
+    void addSong(RoomMember *from, const QJsonObject &params);
+    void removeSong(RoomMember *from, const QString &songhash);
+    void moveUp(RoomMember *from, const QString &songhash);
+
+    QString m_id;
+    QList<RoomMember *> m_members;
+    QList<RoomSong> m_playlist;
+    int m_current = -1;
+    bool m_playing = false;
+    qint64 m_basePositionMs = 0;
+    QElapsedTimer m_clock;
+    QTimer m_songTimer;
+    QTimer m_progressTimer;
+    QList<QJsonObject> m_activity; // oldest first
+};

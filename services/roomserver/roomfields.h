@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+#include <QJsonObject>
+#include <QString>
+
+// Limits and checks for everything a member may make the server store or relay.
+namespace RoomFields {
+
+constexpr int maxRoomIdLength = 32;
+constexpr int maxUserIdLength = 64;
+constexpr int maxNameLength = 64;
+constexpr int maxTitleLength = 200;
+constexpr int maxHashLength = 64;
+constexpr int maxUrlLength = 1024;
+constexpr int maxChatLength = 500;
+constexpr qint64 maxSongMs = 6 * 3600 * 1000;
+
+// Non-empty (unless allowed), at most maxLength characters, no control characters.
+bool isCleanText(const QString &text, int maxLength, bool allowEmpty);
+// Empty, or an absolute http/https address of reasonable length.
+bool isImageUrl(const QString &text);
+// Letters, digits, '-' and '_' only.
+bool isSongHash(const QString &text);
+// "m:ss", "h:mm:ss" or a number of seconds; 0 when unreadable or out of range.
+qint64 durationMs(const QString &text);
+
+// The string member `key`, or nothing when it is missing or of another type.
+std::optional<QString> string(const QJsonObject &object, const QString &key);
+
+} // namespace RoomFields
+
+struct RoomSong
+{
+    QString songname;
+    QString songhash;
+    QString singername;
+    QString albumName;
+    QString duration;
+    QString coverUrl;
+    QString addedByNickname;
+    QString addedByAvatar;
+    qint64 durationMs = 0;
+
+    // Reads the "params" of an add request; on refusal, `error` holds the reason.
+    static std::optional<RoomSong> fromParams(const QJsonObject &params, QString *error);
+    QJsonObject playlistItem() const;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QHash>
+#include <QHostAddress>
+#include <QHttpServer>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QTimer>
+
+Q_DECLARE_LOGGING_CATEGORY(lcRoomServer)
+
+class QSslCertificate;
+class QSslKey;
+class QWebSocket;
+class Room;
+class RoomMember;
+
+// Accepts members on "/ws" (room chosen by the connection's query), answers
+// GET "/rooms", and guards every connection's size, rate and identity.
+class RoomServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        int progressIntervalMs = 5000;
+        int idleTimeoutMs = 300000;
+        int maxConnections = 2000;
+        int maxRooms = 500;
+        int maxMembersPerRoom = 100;
+    };
+
+    explicit RoomServer(const Options &options, QObject *parent = nullptr);
+    ~RoomServer() override;
+
+    void useTls(const QSslCertificate &certificate, const QSslKey &key);
+    // The port listened on, or 0 on failure.
+    quint16 listen(const QHostAddress &address, quint16 port);
+
+    static constexpr qint64 maxMessageBytes = 16 * 1024;
+
+private:
+    void acceptPending();
+    void admit(QWebSocket *socket);
+    void onText(RoomMember *member, const QString &text);
+    void onBinary(RoomMember *member);
+    void onClosed(RoomMember *member);
+    void refuse(RoomMember *member, int action, const QString &message);
+    void dropIdle();
+    QByteArray roomsJson() const;
+
+    Options m_options;
+    QHttpServer m_http;
+    QHash<QString, Room *> m_rooms;
+    QHash<RoomMember *, Room *> m_members;
+    QTimer m_idleTimer;
+};
