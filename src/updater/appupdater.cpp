@@ -1,6 +1,230 @@
 #include "appupdater.h"
 
+#include "app/logging.h"
+#include "app/servicerequest.h"
+#include "app/servicesettings.h"
+#include "installerfile.h"
+#include "platform/installerlauncher.h"
+#include "updateinfo.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QUrlQuery>
+
 AppUpdater::AppUpdater(QObject *parent)
     : QObject(parent)
+    , m_network(new QNetworkAccessManager(this))
+    , m_currentVersion(QStringLiteral(MIRELO_VERSION))
+    , m_checkUrl(ServiceSettings::updateCheckUrl())
 {
+}
+
+AppUpdater::~AppUpdater()
+{
+    // Nobody should react to a dying updater; the partial file still goes.
+    const QSignalBlocker blocker(this);
+    cancelDownload();
+}
+
+void AppUpdater::checkForUpdate()
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("platform"), QStringLiteral("windows"));
+    query.addQueryItem(QStringLiteral("current_version"), m_currentVersion);
+    QUrl url(m_checkUrl);
+    url.setQuery(ServiceRequest::encodeQuery(query), QUrl::StrictMode);
+
+    QNetworkReply *reply = m_network->get(ServiceRequest::get(url, ServiceRequest::Agent::Updater));
+    connect(reply, &QNetworkReply::finished, this, &AppUpdater::onCheckReplyFinished);
+}
+
+void AppUpdater::onCheckReplyFinished()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    reply->deleteLater();
+
+    if (reply->error() != QNetworkReply::NoError) {
+        qCWarning(lcUpdater) << "Update check failed:" << reply->errorString();
+        emit checkFailed(reply->errorString());
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    if (!document.isObject()) {
+        qCWarning(lcUpdater) << "Update check answered with something other than a JSON object";
+        emit checkFailed(QStringLiteral("Invalid response format"));
+        return;
+    }
+
+    const UpdateInfo info = UpdateInfo::fromReply(document.object());
+    m_latestVersion = info.latestVersion;
+    m_downloadUrl = info.downloadUrl;
+    m_releaseNotes = info.releaseNotes;
+    m_md5 = info.md5;
+    m_updateAvailable = compareVersions(m_latestVersion, m_currentVersion) > 0;
+    qCInfo(lcUpdater) << "Latest version" << m_latestVersion
+                      << "- update available:" << m_updateAvailable;
+    emit updateInfoChanged();
+    emit checkFinished(m_updateAvailable);
+}
+
+void AppUpdater::downloadUpdate()
+{
+    if (m_downloadUrl.isEmpty() || m_downloading)
+        return;
+    if (!InstallerFile::isSafeVersion(m_latestVersion)) {
+        qCWarning(lcUpdater) << "Refusing installer file name for version" << m_latestVersion;
+        emit downloadFailed(QStringLiteral("Invalid installer version"));
+        return;
+    }
+
+    const QString path = InstallerFile::pathFor(m_latestVersion);
+    if (path.isEmpty()) {
+        qCWarning(lcUpdater) << "No temp folder for the installer";
+        emit downloadFailed(QStringLiteral("Cannot write to temp file: %1")
+                                .arg(QStringLiteral("No temporary folder")));
+        return;
+    }
+    m_installerPath = path;
+    m_verifiedInstaller = false;
+    // Created afresh and exclusively: never written through a file or link
+    // that somebody else placed under the same name.
+    QFile::remove(m_installerPath);
+    m_installerFile = new QFile(m_installerPath, this);
+    if (!m_installerFile->open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                               QFile::ReadOwner | QFile::WriteOwner)) {
+        const QString error = m_installerFile->errorString();
+        qCWarning(lcUpdater) << "Cannot create installer file" << m_installerPath << error;
+        delete m_installerFile;
+        m_installerFile = nullptr;
+        emit downloadFailed(QStringLiteral("Cannot write to temp file: %1").arg(error));
+        return;
+    }
+
+    m_downloading = true;
+    m_downloadProgress = 0.0;
+    emit downloadingChanged();
+    emit downloadProgressChanged();
+
+    QNetworkReply *reply
+        = m_network->get(ServiceRequest::get(QUrl(m_downloadUrl), ServiceRequest::Agent::Updater));
+    m_downloadReply = reply;
+    connect(reply, &QNetworkReply::downloadProgress, this, &AppUpdater::onDownloadProgress);
+    connect(reply, &QNetworkReply::finished, this, &AppUpdater::onDownloadFinished);
+    connect(reply, &QNetworkReply::readyRead, this, &AppUpdater::writeAvailable);
+}
+
+void AppUpdater::writeAvailable()
+{
+    if (m_downloadReply && m_installerFile)
+        m_installerFile->write(m_downloadReply->readAll());
+}
+
+void AppUpdater::onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal)
+{
+    if (bytesTotal <= 0)
+        return;
+    m_downloadProgress = static_cast<double>(bytesReceived) / static_cast<double>(bytesTotal);
+    emit downloadProgressChanged();
+}
+
+void AppUpdater::onDownloadFinished()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (reply && reply == m_downloadReply)
+        finishDownload(reply);
+}
+
+void AppUpdater::finishDownload(QNetworkReply *reply)
+{
+    if (!m_downloadReply)
+        return;
+    const bool transferred = reply->error() == QNetworkReply::NoError;
+    if (transferred)
+        writeAvailable();
+    if (m_installerFile)
+        m_installerFile->close();
+
+    QString failure;
+    if (!transferred) {
+        failure = reply->errorString();
+    } else if (!InstallerFile::matchesMd5(m_installerPath, m_md5)) {
+        QFile::remove(m_installerPath);
+        failure = QStringLiteral("MD5 checksum mismatch");
+    } else {
+        m_verifiedInstaller = true;
+    }
+
+    m_downloadReply = nullptr;
+    reply->disconnect(this);
+    reply->deleteLater();
+    delete m_installerFile;
+    m_installerFile = nullptr;
+    m_downloading = false;
+    emit downloadingChanged();
+
+    if (failure.isEmpty()) {
+        qCInfo(lcUpdater) << "Installer downloaded and verified:" << m_installerPath;
+        m_downloadProgress = 1.0;
+        emit downloadProgressChanged();
+        emit downloadFinished();
+    } else {
+        qCWarning(lcUpdater) << "Installer download failed:" << failure;
+        m_downloadProgress = 0.0;
+        emit downloadProgressChanged();
+        emit downloadFailed(failure);
+    }
+}
+
+void AppUpdater::cancelDownload()
+{
+    bool applied = false;
+    if (m_downloadReply) {
+        applied = true;
+        QNetworkReply *reply = m_downloadReply;
+        reply->abort();
+        // Qt finishes an aborted transfer during abort(); should it not,
+        // the cancellation is reported here all the same.
+        if (m_downloadReply == reply)
+            finishDownload(reply);
+    }
+    if (m_installerFile) {
+        applied = true;
+        m_installerFile->close();
+        delete m_installerFile;
+        m_installerFile = nullptr;
+    }
+    if (applied)
+        QFile::remove(m_installerPath);
+    if (m_downloading) {
+        m_downloading = false;
+        m_downloadProgress = 0.0;
+        emit downloadingChanged();
+        emit downloadProgressChanged();
+    }
+}
+
+void AppUpdater::installUpdate()
+{
+    if (m_installerPath.isEmpty())
+        return;
+    if (!m_verifiedInstaller || !QFile::exists(m_installerPath)) {
+        emit downloadFailed(QStringLiteral("Installer file not found"));
+        return;
+    }
+    if (!InstallerLauncher::start(m_installerPath)) {
+        emit downloadFailed(QStringLiteral("Failed to start installer"));
+        return;
+    }
+    qCInfo(lcUpdater) << "Installer started; quitting in" << quitDelayMs << "ms";
+    emit installStarted();
+    // The same orderly exit as the tray's quit, so the queue is saved on aboutToQuit.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QTimer::singleShot(quitDelayMs, app, [] { QCoreApplication::exit(0); });
 }

@@ -1,11 +1,80 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QString>
 
+class QFile;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Asks the update service for a newer version, downloads its installer into
+// the temp folder, verifies the announced MD5 digest and starts the installer,
+// after which the program quits.
 class AppUpdater : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QString currentVersion READ currentVersion CONSTANT)
+    Q_PROPERTY(QString latestVersion READ latestVersion NOTIFY updateInfoChanged)
+    Q_PROPERTY(QString releaseNotes READ releaseNotes NOTIFY updateInfoChanged)
+    Q_PROPERTY(bool updateAvailable READ updateAvailable NOTIFY updateInfoChanged)
+    Q_PROPERTY(double downloadProgress READ downloadProgress NOTIFY downloadProgressChanged)
+    Q_PROPERTY(bool downloading READ downloading NOTIFY downloadingChanged)
 
 public:
     explicit AppUpdater(QObject *parent = nullptr);
+    ~AppUpdater() override;
+
+    QString currentVersion() const { return m_currentVersion; }
+    QString latestVersion() const { return m_latestVersion; }
+    QString releaseNotes() const { return m_releaseNotes; }
+    bool updateAvailable() const { return m_updateAvailable; }
+    double downloadProgress() const { return m_downloadProgress; }
+    bool downloading() const { return m_downloading; }
+    // Path of the last download's installer; empty before the first download.
+    QString installerPath() const { return m_installerPath; }
+
+    Q_INVOKABLE void checkForUpdate();
+    Q_INVOKABLE void downloadUpdate();
+    Q_INVOKABLE void installUpdate();
+    Q_INVOKABLE void cancelDownload();
+
+    // Delay between a started installer and the orderly quit of the program.
+    static constexpr int quitDelayMs = 500;
+
+signals:
+    void updateInfoChanged();
+    void downloadProgressChanged();
+    void downloadingChanged();
+    void checkFinished(bool hasUpdate);
+    void checkFailed(const QString &error);
+    void downloadFinished();
+    void downloadFailed(const QString &error);
+    void installStarted();
+
+private slots:
+    void onCheckReplyFinished();
+    void onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal);
+    void onDownloadFinished();
+
+private:
+    void writeAvailable();
+    void finishDownload(QNetworkReply *reply);
+    void setProgress(double progress);
+    void setDownloading(bool downloading);
+
+    QNetworkAccessManager *m_network;
+    const QString m_currentVersion;
+    QString m_latestVersion;
+    QString m_releaseNotes;
+    QString m_downloadUrl;
+    QString m_md5;
+    bool m_updateAvailable = false;
+    QPointer<QNetworkReply> m_downloadReply;
+    QFile *m_installerFile = nullptr;
+    QString m_installerPath;
+    double m_downloadProgress = 0.0;
+    bool m_downloading = false;
+    const QString m_checkUrl;
+    bool m_verifiedInstaller = false;
 };

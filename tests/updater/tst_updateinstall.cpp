@@ -1,0 +1,169 @@
+#include "app/servicesettings.h"
+#include "platform/installerlauncher.h"
+#include "updater/appupdater.h"
+#include "updateserver.h"
+
+#include <memory>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Check, download, verify and start an installer end to end: the "installer"
+// is a shell script that records how it was started.
+class TestUpdateInstall : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void installBeforeDownloadDoesNothing();
+    void installerThatCannotStart();
+    void removedInstallerIsNotStarted();
+    // Ends the test's event loops for good (QCoreApplication::exit): keep it last.
+    void fullUpdateStartsInstallerAndQuits();
+
+private:
+    void checkAndDownload(const QByteArray &installer);
+
+    QByteArray m_tmpBase;
+    std::unique_ptr<UpdateServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_temp;
+    std::unique_ptr<AppUpdater> m_updater;
+};
+
+void TestUpdateInstall::initTestCase()
+{
+    m_tmpBase = QDir::tempPath().toUtf8();
+    m_server = std::make_unique<UpdateServer>();
+    qputenv("MIRELO_SERVICE_BASE", m_server->serviceBase().toUtf8());
+    ServiceSettings::reload();
+}
+
+void TestUpdateInstall::init()
+{
+    qputenv("TMPDIR", m_tmpBase);
+    m_temp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_temp->isValid());
+    qputenv("TMPDIR", m_temp->path().toUtf8());
+    m_updater = std::make_unique<AppUpdater>();
+}
+
+void TestUpdateInstall::cleanup()
+{
+    m_updater.reset();
+    m_temp.reset();
+}
+
+void TestUpdateInstall::checkAndDownload(const QByteArray &installer)
+{
+    m_server->setInstaller(installer);
+    QJsonObject data;
+    data.insert(QStringLiteral("latest_version"), QStringLiteral("0.6.0"));
+    data.insert(QStringLiteral("download_url"), m_server->fileUrl("files"));
+    data.insert(QStringLiteral("release_notes"), QStringLiteral("新版本"));
+    data.insert(
+        QStringLiteral("md5"),
+        QString::fromLatin1(QCryptographicHash::hash(installer, QCryptographicHash::Md5).toHex()));
+    QJsonObject reply;
+    reply.insert(QStringLiteral("data"), data);
+    m_server->setCheckBody(QJsonDocument(reply).toJson());
+
+    QSignalSpy checked(m_updater.get(), &AppUpdater::checkFinished);
+    m_updater->checkForUpdate();
+    QVERIFY(checked.wait(5000));
+    QCOMPARE(checked.at(0).at(0).toBool(), true);
+
+    QSignalSpy downloaded(m_updater.get(), &AppUpdater::downloadFinished);
+    m_updater->downloadUpdate();
+    QVERIFY(downloaded.wait(5000));
+}
+
+void TestUpdateInstall::installBeforeDownloadDoesNothing()
+{
+    QSignalSpy failed(m_updater.get(), &AppUpdater::downloadFailed);
+    QSignalSpy started(m_updater.get(), &AppUpdater::installStarted);
+    m_updater->installUpdate();
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(started.count(), 0);
+}
+
+void TestUpdateInstall::installerThatCannotStart()
+{
+    // Verified, but neither a program nor a script.
+    checkAndDownload(QByteArray(4096, '\x01'));
+    QSignalSpy failed(m_updater.get(), &AppUpdater::downloadFailed);
+    QSignalSpy started(m_updater.get(), &AppUpdater::installStarted);
+    m_updater->installUpdate();
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("Failed to start installer"));
+}
+
+void TestUpdateInstall::removedInstallerIsNotStarted()
+{
+    checkAndDownload(QByteArrayLiteral("#!/bin/sh\nexit 0\n"));
+    QVERIFY(QFile::remove(m_updater->installerPath()));
+    QSignalSpy failed(m_updater.get(), &AppUpdater::downloadFailed);
+    QSignalSpy started(m_updater.get(), &AppUpdater::installStarted);
+    m_updater->installUpdate();
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("Installer file not found"));
+}
+
+void TestUpdateInstall::fullUpdateStartsInstallerAndQuits()
+{
+    const QString record = QDir(m_temp->path()).filePath(QStringLiteral("installer-args.txt"));
+    const QByteArray script = "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + record.toUtf8()
+        + ".part' && mv '" + record.toUtf8() + ".part' '" + record.toUtf8() + "'\n";
+    checkAndDownload(script);
+
+    const QString path = m_updater->installerPath();
+    QCOMPARE(path, QDir(m_temp->path()).filePath(QStringLiteral("MireloMusic_0.6.0_setup.exe")));
+
+    QSignalSpy started(m_updater.get(), &AppUpdater::installStarted);
+    QSignalSpy failed(m_updater.get(), &AppUpdater::downloadFailed);
+    QEventLoop loop;
+    QTimer::singleShot(5000, &loop, [&loop] { loop.exit(99); });
+    QElapsedTimer clock;
+    clock.start();
+    m_updater->installUpdate();
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(failed.count(), 0);
+
+    // The program quits through the application's own exit, after the delay.
+    const int code = loop.exec();
+    QCOMPARE(code, 0);
+    QVERIFY2(clock.elapsed() >= AppUpdater::quitDelayMs - 20,
+             qPrintable(QString::number(clock.elapsed())));
+
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 5000);
+    QFile file(record);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines
+        = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines, QStringList { path } + InstallerLauncher::silentArguments());
+    QCOMPARE(
+        InstallerLauncher::silentArguments(),
+        (QStringList { QStringLiteral("/SILENT"), QStringLiteral("/CLOSEAPPLICATIONS"),
+                       QStringLiteral("/RESTARTAPPLICATIONS"), QStringLiteral("/NORESTART") }));
+
+    const QFile::Permissions permissions = QFileInfo(path).permissions();
+    QVERIFY(permissions & QFile::ExeOwner);
+    QVERIFY(!(permissions
+              & (QFile::ExeGroup | QFile::ExeOther | QFile::WriteGroup | QFile::WriteOther
+                 | QFile::ReadGroup | QFile::ReadOther)));
+}
+
+QTEST_GUILESS_MAIN(TestUpdateInstall)
+#include "tst_updateinstall.moc"
