@@ -1,0 +1,339 @@
+import QtQuick
+import QtQuick.Controls
+import "../BasicConfig"
+
+// Shows the result of an update check and drives download and installation.
+// The opener sets hasUpdate, resets state_ to "idle" and opens it; while closed
+// it keeps following the updater's download signals.
+Popup {
+    id: dialog
+
+    required property var updater
+    property bool hasUpdate: true
+    property string state_: "idle"
+    property string errorMsg: ""
+
+    readonly property color textOnAccent: "#FFFFFF"
+    readonly property bool downloadingState: state_ === "downloading"
+
+    function primaryText() {
+        if (!hasUpdate)
+            return "知道了"
+        switch (state_) {
+        case "downloading":
+            return "下载中..."
+        case "downloaded":
+            return "立即安装"
+        case "error":
+            return "重试下载"
+        }
+        return "立即更新"
+    }
+
+    function primaryClicked() {
+        if (!hasUpdate) {
+            close()
+            return
+        }
+        if (state_ === "downloading")
+            return
+        if (state_ === "downloaded") {
+            updater.installUpdate()
+            return
+        }
+        state_ = "downloading"
+        updater.downloadUpdate()
+    }
+
+    function secondaryClicked() {
+        if (state_ === "downloading")
+            updater.cancelDownload()
+        state_ = "idle"
+        close()
+    }
+
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+    anchors.centerIn: Overlay.overlay
+    width: 380
+    height: content.implicitHeight + 60
+    padding: 0
+
+    Overlay.modal: Rectangle {
+        color: AppTheme.dialogOverlay
+    }
+
+    enter: Transition {
+        NumberAnimation {
+            property: "opacity"
+            from: 0
+            to: 1
+            duration: 200
+            easing.type: Easing.OutCubic
+        }
+        NumberAnimation {
+            property: "scale"
+            from: 0.85
+            to: 1.0
+            duration: 200
+            easing.type: Easing.OutBack
+        }
+    }
+
+    exit: Transition {
+        NumberAnimation {
+            property: "opacity"
+            from: 1
+            to: 0
+            duration: AppTheme.animFast
+            easing.type: Easing.InCubic
+        }
+        NumberAnimation {
+            property: "scale"
+            from: 1.0
+            to: 0.85
+            duration: AppTheme.animFast
+            easing.type: Easing.InCubic
+        }
+    }
+
+    background: Rectangle {
+        radius: AppTheme.radiusLarge
+        color: AppTheme.bgOverlay
+        border.width: 1
+        border.color: AppTheme.dialogBorder
+    }
+
+    Connections {
+        target: dialog.updater
+        ignoreUnknownSignals: true
+
+        function onDownloadFinished() {
+            dialog.state_ = "downloaded"
+        }
+        function onDownloadFailed(error) {
+            dialog.errorMsg = error
+            dialog.state_ = "error"
+        }
+        function onInstallStarted() {
+            dialog.close()
+        }
+    }
+
+    component DialogButton: Rectangle {
+        id: button
+
+        property alias text: label.text
+        property alias textColor: label.color
+        property alias textWeight: label.font.weight
+        property color idleColor: AppTheme.iconButtonHover
+        property color hoverColor: AppTheme.bgCardHover
+        readonly property bool hovered: mouse.containsMouse
+        signal clicked
+
+        height: 36
+        radius: AppTheme.radiusSmall
+        color: hovered ? hoverColor : idleColor
+
+        Behavior on color {
+            ColorAnimation {
+                duration: AppTheme.animFast
+            }
+        }
+
+        Text {
+            id: label
+            anchors.centerIn: parent
+            font.pixelSize: 13
+            color: AppTheme.textSecondary
+            textFormat: Text.PlainText
+
+            Behavior on color {
+                ColorAnimation {
+                    duration: AppTheme.animFast
+                }
+            }
+        }
+
+        MouseArea {
+            id: mouse
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: button.clicked()
+        }
+    }
+
+    Column {
+        id: content
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 24
+        spacing: AppTheme.spacingLarge
+
+        Text {
+            objectName: "updateTitle"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: dialog.hasUpdate ? "发现新版本" : "已是最新版本"
+            font.pixelSize: 18
+            font.bold: true
+            color: AppTheme.textPrimary
+        }
+
+        Row {
+            objectName: "versionRow"
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: AppTheme.spacingSmall
+            visible: dialog.hasUpdate
+
+            Text {
+                text: dialog.updater ? dialog.updater.currentVersion : ""
+                textFormat: Text.PlainText
+                font.pixelSize: 13
+                color: AppTheme.textMuted
+            }
+            Text {
+                text: "→"
+                font.pixelSize: 13
+                font.bold: true
+                color: AppTheme.accent
+            }
+            Text {
+                objectName: "latestVersion"
+                text: dialog.updater ? dialog.updater.latestVersion : ""
+                textFormat: Text.PlainText
+                font.pixelSize: 13
+                font.bold: true
+                color: AppTheme.successColor
+            }
+        }
+
+        Column {
+            objectName: "currentVersionColumn"
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: AppTheme.spacingTiny
+            visible: !dialog.hasUpdate
+
+            Text {
+                objectName: "currentVersion"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "v" + (dialog.updater ? dialog.updater.currentVersion : "")
+                textFormat: Text.PlainText
+                font.pixelSize: 14
+                font.bold: true
+                color: AppTheme.successColor
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "当前版本更新内容"
+                font.pixelSize: 12
+                color: AppTheme.textMuted
+            }
+        }
+
+        Rectangle {
+            width: parent.width
+            height: Math.min(notes.implicitHeight + 2 * AppTheme.spacingSmall, 120)
+            radius: AppTheme.radiusSmall
+            color: AppTheme.iconButtonHover
+            clip: true
+
+            Flickable {
+                anchors.fill: parent
+                anchors.margins: AppTheme.spacingSmall
+                contentWidth: width
+                contentHeight: notes.implicitHeight
+                boundsBehavior: Flickable.StopAtBounds
+
+                Text {
+                    id: notes
+                    objectName: "releaseNotes"
+                    width: parent.width
+                    text: dialog.updater ? dialog.updater.releaseNotes : ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 12
+                    lineHeight: 1.4
+                    color: AppTheme.textSecondary
+                }
+            }
+        }
+
+        Column {
+            objectName: "progressColumn"
+            width: parent.width
+            spacing: AppTheme.spacingSmall
+            visible: dialog.downloadingState
+
+            Rectangle {
+                id: track
+                width: parent.width
+                height: 6
+                radius: 3
+                color: AppTheme.progressTrack
+
+                Rectangle {
+                    objectName: "progressFill"
+                    height: parent.height
+                    radius: parent.radius
+                    color: AppTheme.accent
+                    width: track.width * Math.max(0, Math.min(1, dialog.updater ? dialog.updater.downloadProgress : 0))
+
+                    Behavior on width {
+                        NumberAnimation {
+                            duration: 200
+                            easing.type: Easing.OutCubic
+                        }
+                    }
+                }
+            }
+
+            Text {
+                objectName: "progressText"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: Math.round((dialog.updater ? dialog.updater.downloadProgress : 0) * 100) + "%"
+                font.pixelSize: 11
+                color: AppTheme.textMuted
+            }
+        }
+
+        Text {
+            objectName: "errorText"
+            width: parent.width
+            visible: dialog.state_ === "error"
+            text: dialog.errorMsg
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            font.pixelSize: 12
+            color: AppTheme.errorColor
+        }
+
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: AppTheme.spacingMedium
+
+            DialogButton {
+                objectName: "secondaryButton"
+                width: 100
+                visible: dialog.hasUpdate
+                text: dialog.downloadingState ? "取消" : "稍后再说"
+                onClicked: dialog.secondaryClicked()
+            }
+
+            DialogButton {
+                objectName: "primaryButton"
+                width: 130
+                text: dialog.primaryText()
+                textColor: dialog.hasUpdate ? dialog.textOnAccent : AppTheme.textSecondary
+                textWeight: Font.Medium
+                idleColor: !dialog.hasUpdate ? AppTheme.iconButtonHover : dialog.downloadingState ? AppTheme.textMuted : AppTheme.accent
+                hoverColor: !dialog.hasUpdate ? AppTheme.bgCardHover : dialog.downloadingState ? AppTheme.textMuted : AppTheme.accentHover
+                onClicked: dialog.primaryClicked()
+            }
+        }
+    }
+}
