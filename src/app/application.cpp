@@ -9,6 +9,7 @@
 #include "app/songinfo.h"
 #include "app/trayhandler.h"
 #include "catalogue/gethostsearch.h"
+#include "catalogue/httpgetrequesterhelper.h"
 #include "catalogue/recommendation.h"
 #include "catalogue/searchcomplex.h"
 #include "lyrics/lyricsconfigmanager.h"
@@ -24,6 +25,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
@@ -81,6 +83,7 @@ Application::Application(QApplication &app)
             }
         },
         Qt::QueuedConnection);
+    qmlRegisterType<HttpGetRequesterHelper>("NetworkRequest", 1, 0, "HttpGetRequester");
 
     createControllers();
     qRegisterMetaType<SongInfo>("SongInfo");

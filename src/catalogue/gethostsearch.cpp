@@ -1,6 +1,58 @@
 #include "gethostsearch.h"
 
+#include "app/logging.h"
+#include "app/servicerequest.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+
 GetHostSearch::GetHostSearch(QObject *parent)
     : QObject(parent)
 {
+    connect(&m_network, &QNetworkAccessManager::finished, this, &GetHostSearch::onReplyFinished);
+}
+
+void GetHostSearch::fetchhostserachData(const QString &url)
+{
+    if (url.isEmpty()) {
+        qCWarning(lcCatalogue) << "Empty URL provided";
+        return;
+    }
+    m_network.get(ServiceRequest::get(QUrl(url)));
+}
+
+void GetHostSearch::onReplyFinished(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError) {
+        qCWarning(lcCatalogue).noquote() << "Network error:" << reply->errorString();
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    if (document.isNull()) {
+        qCDebug(lcCatalogue) << "Failed to parse JSON";
+        return;
+    }
+    const QJsonObject root = document.object();
+    const int errorCode = root.value(QLatin1String("errcode")).toInt();
+    if (errorCode != 0) {
+        qCWarning(lcCatalogue) << "errorCode:" << errorCode;
+        return;
+    }
+
+    m_items.clear();
+    const QJsonArray list
+        = root.value(QLatin1String("data")).toObject().value(QLatin1String("list")).toArray();
+    if (!list.isEmpty()) {
+        const QJsonArray keywords
+            = list.first().toObject().value(QLatin1String("keywords")).toArray();
+        for (const QJsonValue &entry : keywords) {
+            m_items.append(
+                QVariantMap { { QStringLiteral("keyword"),
+                                entry.toObject().value(QLatin1String("keyword")).toString() } });
+        }
+    }
+    emit hostsearchitemsChanged();
 }

@@ -1,11 +1,31 @@
 #pragma once
 
+#include <QNetworkAccessManager>
 #include <QObject>
+#include <QVariantList>
 
+class QNetworkReply;
+
+// The service's trending search keywords, fetched once for the search popup.
 class GetHostSearch : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QVariantList items READ items NOTIFY hostsearchitemsChanged)
 
 public:
     explicit GetHostSearch(QObject *parent = nullptr);
+
+    QVariantList items() const { return m_items; }
+
+    Q_INVOKABLE void fetchhostserachData(const QString &url);
+
+signals:
+    void hostsearchitemsChanged();
+
+private slots:
+    void onReplyFinished(QNetworkReply *reply);
+
+private:
+    QNetworkAccessManager m_network;
+    QVariantList m_items;
 };

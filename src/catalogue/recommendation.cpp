@@ -1,6 +1,132 @@
 #include "recommendation.h"
 
+#include "app/logging.h"
+#include "app/servicerequest.h"
+#include "httpgetrequester.h"
+#include "songmaps.h"
+
+#include <optional>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QUrlQuery>
+
+namespace {
+
+QString serviceAddress(const QString &path, const QUrlQuery &query = {})
+{
+    return ServiceRequest::endpoint(path, query).toString(QUrl::FullyEncoded);
+}
+
+// Parses a reply body; logs and gives nothing when it is not a JSON object.
+std::optional<QJsonObject> rootObject(const QByteArray &data, const char *what)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (document.isNull() || !document.isObject()) {
+        qCWarning(lcCatalogue).noquote() << what << error.errorString();
+        return std::nullopt;
+    }
+    return document.object();
+}
+
+QVariantList mapped(const QJsonArray &array, QVariantMap (*convert)(const QJsonObject &))
+{
+    QVariantList list;
+    list.reserve(array.size());
+    for (const QJsonValue &value : array)
+        list.append(convert(value.toObject()));
+    return list;
+}
+
+} // namespace
+
 Recommendation::Recommendation(QObject *parent)
     : QObject(parent)
+    , m_topSongsRequester(new HttpGetRequester(requestTimeout, this))
+    , m_playlistsRequester(new HttpGetRequester(requestTimeout, this))
+    , m_tracksRequester(new HttpGetRequester(requestTimeout, this))
 {
+    connect(m_topSongsRequester, &HttpGetRequester::dataReceived, this,
+            &Recommendation::onTopSongsData);
+    connect(m_playlistsRequester, &HttpGetRequester::dataReceived, this,
+            &Recommendation::onTopPlaylistsData);
+    connect(m_tracksRequester, &HttpGetRequester::dataReceived, this,
+            &Recommendation::onPlaylistTracksData);
+}
+
+QStringList Recommendation::refreshCategories()
+{
+    return { QStringLiteral("0"),  QStringLiteral("587"), QStringLiteral("583"),
+             QStringLiteral("20"), QStringLiteral("577"), QStringLiteral("12"),
+             QStringLiteral("35") };
+}
+
+void Recommendation::fetchTopSongs()
+{
+    m_topSongsRequester->fetchData(serviceAddress(QStringLiteral("/top/song")));
+}
+
+void Recommendation::fetchTopPlaylists()
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("pagesize"), QStringLiteral("6"));
+    m_playlistsRequester->fetchData(serviceAddress(QStringLiteral("/top/playlist"), query));
+}
+
+void Recommendation::refreshTopPlaylists()
+{
+    const QStringList categories = refreshCategories();
+    const QString category = categories.at(static_cast<int>(
+        QRandomGenerator::global()->bounded(static_cast<quint32>(categories.size()))));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("pagesize"), QStringLiteral("6"));
+    query.addQueryItem(QStringLiteral("category_id"), category);
+    m_playlistsRequester->fetchData(serviceAddress(QStringLiteral("/top/playlist"), query));
+    qCDebug(lcCatalogue).noquote() << "刷新歌单，分类 ID:" << category;
+}
+
+void Recommendation::fetchPlaylistTracks(const QString &globalCollectionId)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("id"), globalCollectionId);
+    query.addQueryItem(QStringLiteral("pagesize"), QStringLiteral("50"));
+    m_tracksRequester->fetchData(serviceAddress(QStringLiteral("/playlist/track/all"), query));
+}
+
+void Recommendation::onTopSongsData(const QByteArray &data)
+{
+    const auto root = rootObject(data, "Top songs JSON parse error:");
+    if (!root)
+        return;
+    m_topSongs = mapped(root->value(QLatin1String("data")).toArray(), SongMaps::fromTopSong);
+    emit topSongsChanged();
+    qCDebug(lcCatalogue).noquote() << "热门推荐加载完成，共" << m_topSongs.size() << "首";
+}
+
+void Recommendation::onTopPlaylistsData(const QByteArray &data)
+{
+    const auto root = rootObject(data, "Top playlists JSON parse error:");
+    if (!root)
+        return;
+    const QJsonArray list = root->value(QLatin1String("data"))
+                                .toObject()
+                                .value(QLatin1String("special_list"))
+                                .toArray();
+    m_topPlaylists = mapped(list, SongMaps::fromFeaturedPlaylist);
+    emit topPlaylistsChanged();
+    qCDebug(lcCatalogue).noquote() << "精选歌单加载完成，共" << m_topPlaylists.size() << "个";
+}
+
+void Recommendation::onPlaylistTracksData(const QByteArray &data)
+{
+    const auto root = rootObject(data, "Playlist tracks JSON parse error:");
+    if (!root)
+        return;
+    const QJsonArray songs
+        = root->value(QLatin1String("data")).toObject().value(QLatin1String("songs")).toArray();
+    m_playlistTracks = mapped(songs, SongMaps::fromPlaylistTrack);
+    emit playlistTracksChanged();
+    qCDebug(lcCatalogue).noquote() << "歌单曲目加载完成，共" << m_playlistTracks.size() << "首";
 }

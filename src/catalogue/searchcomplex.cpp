@@ -1,6 +1,94 @@
 #include "searchcomplex.h"
 
+#include "app/logging.h"
+#include "app/servicerequest.h"
+#include "songmaps.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QUrlQuery>
+
 SearchComplex::SearchComplex(QObject *parent)
     : QObject(parent)
 {
+    connect(&m_network, &QNetworkAccessManager::finished, this, &SearchComplex::onReplyFinished);
+}
+
+void SearchComplex::fetchComplexData(const QString &keyword)
+{
+    if (keyword.isEmpty()) {
+        qCWarning(lcCatalogue) << "Empty keyword provided";
+        return;
+    }
+    m_keyword = keyword;
+    m_page = 1;
+    m_items.clear();
+    m_appending = false;
+    m_isLoading = true;
+    emit isLoadingChanged();
+    emit pageChanged();
+    emit complexsearchitemsChanged();
+    sendPageRequest();
+}
+
+void SearchComplex::fetchMore()
+{
+    if (m_isLoading || !m_hasMore || m_keyword.isEmpty())
+        return;
+    ++m_page;
+    m_appending = true;
+    m_isLoading = true;
+    emit isLoadingChanged();
+    emit pageChanged();
+    sendPageRequest();
+}
+
+void SearchComplex::sendPageRequest()
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("keywords"), m_keyword);
+    query.addQueryItem(QStringLiteral("page"), QString::number(m_page));
+    query.addQueryItem(QStringLiteral("pagesize"), QString::number(pageSize));
+    m_network.get(ServiceRequest::get(QStringLiteral("/search"), query));
+}
+
+void SearchComplex::onReplyFinished(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    m_isLoading = false;
+    emit isLoadingChanged();
+    emit loadFinished();
+
+    if (reply->error() != QNetworkReply::NoError) {
+        qCWarning(lcCatalogue).noquote() << "Network error:" << reply->errorString();
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    if (document.isNull()) {
+        qCDebug(lcCatalogue) << "Failed to parse JSON";
+        return;
+    }
+    const QJsonObject root = document.object();
+    const int errorCode = root.value(QLatin1String("errcode")).toInt();
+    if (errorCode != 0) {
+        qCWarning(lcCatalogue) << "errcode:" << errorCode;
+        return;
+    }
+
+    if (!m_appending)
+        m_items.clear();
+    const QJsonObject data = root.value(QLatin1String("data")).toObject();
+    m_total = data.value(QLatin1String("total")).toInt();
+    const QJsonArray info = data.value(QLatin1String("info")).toArray();
+    m_items.reserve(m_items.size() + info.size());
+    for (const QJsonValue &song : info)
+        m_items.append(SongMaps::fromSearchResult(song.toObject()));
+    m_appending = false;
+    m_hasMore = m_total > m_items.size();
+
+    emit complexsearchitemsChanged();
+    emit totalChanged();
+    emit hasMoreChanged();
 }

@@ -1,0 +1,6 @@
+#include "httpgetrequesterhelper.h"
+
+HttpGetRequesterHelper::HttpGetRequesterHelper()
+    : HttpGetRequester(defaultTimeout, nullptr)
+{
+}
