@@ -11,6 +11,18 @@ QStringList InstallerLauncher::silentArguments()
              QStringLiteral("/RESTARTAPPLICATIONS"), QStringLiteral("/NORESTART") };
 }
 
+bool InstallerLauncher::createInstallerFile(QFile &file)
+{
+#ifdef Q_OS_WIN
+    // Explicit permissions would replace the inherited ACL and could drop the
+    // execute right the installer needs.
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+#else
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                     QFile::ReadOwner | QFile::WriteOwner);
+#endif
+}
+
 bool InstallerLauncher::start(const QString &installerPath)
 {
 #ifndef Q_OS_WIN

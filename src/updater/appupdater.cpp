@@ -93,12 +93,9 @@ void AppUpdater::downloadUpdate()
     }
     m_installerPath = path;
     m_verifiedInstaller = false;
-    // Created afresh and exclusively: never written through a file or link
-    // that somebody else placed under the same name.
     QFile::remove(m_installerPath);
     m_installerFile = new QFile(m_installerPath, this);
-    if (!m_installerFile->open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                               QFile::ReadOwner | QFile::WriteOwner)) {
+    if (!InstallerLauncher::createInstallerFile(*m_installerFile)) {
         const QString error = m_installerFile->errorString();
         qCWarning(lcUpdater) << "Cannot create installer file" << m_installerPath << error;
         delete m_installerFile;

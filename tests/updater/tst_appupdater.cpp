@@ -77,6 +77,7 @@ private slots:
     void unsafeVersionWritesNothing_data();
     void unsafeVersionWritesNothing();
     void unwritableTempFolder();
+    void linkAtInstallerPathIsNotFollowed();
     void progressNeedsTotal_data();
     void progressNeedsTotal();
     void cancelMidDownload();
@@ -403,6 +404,41 @@ void TestAppUpdater::unwritableTempFolder()
              qPrintable(failed.at(0).at(0).toString()));
     QCOMPARE(downloading.count(), 0);
     QVERIFY(!m_updater->downloading());
+}
+
+void TestAppUpdater::linkAtInstallerPathIsNotFollowed()
+{
+    QTemporaryDir elsewhere;
+    const QString victim = QDir(elsewhere.path()).filePath(QStringLiteral("victim"));
+    {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep");
+    }
+    const QString path
+        = QDir(m_temp->path()).filePath(QStringLiteral("MireloMusic_0.6.0_setup.exe"));
+    QVERIFY(QFile::link(victim, path));
+
+    const QByteArray body = installerBody(32 * 1024);
+    m_server->setInstaller(body);
+    check(checkReply(fields(QStringLiteral("0.6.0"), m_server->fileUrl("files"),
+                            QString::fromLatin1(md5Hex(body))),
+                     true));
+    QSignalSpy finished(m_updater.get(), &AppUpdater::downloadFinished);
+    QSignalSpy failed(m_updater.get(), &AppUpdater::downloadFailed);
+    downloadToEnd(finished, failed);
+    QCOMPARE(finished.count(), 1);
+
+    QVERIFY(!QFileInfo(path).isSymLink());
+    QFile victimFile(victim);
+    QVERIFY(victimFile.open(QIODevice::ReadOnly));
+    QCOMPARE(victimFile.readAll(), QByteArray("keep"));
+    QFile installer(path);
+    QVERIFY(installer.open(QIODevice::ReadOnly));
+    QCOMPARE(installer.readAll(), body);
+    QCOMPARE(QFileInfo(path).permissions()
+                 & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+             QFile::Permissions());
 }
 
 void TestAppUpdater::progressNeedsTotal_data()
