@@ -13,6 +13,7 @@ packages=(
   qml6-module-qtqml-workerscript qml6-module-qtqml-models qml6-module-qtquick-shapes
   qml6-module-qt5compat-graphicaleffects qml6-module-qtquick-dialogs qml6-module-qtmultimedia
   qml6-module-qt-labs-platform
+  qt6-svg-dev libqt6svg6 nodejs
   libmp3lame-dev
   pulseaudio pulseaudio-utils dbus dbus-x11 gnome-keyring libsecret-1-0
   fonts-noto-cjk fontconfig xvfb xauth openssl
@@ -25,6 +26,10 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+# npm installs the icon set at build time; some Node.js builds bring their own.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
+fi
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
