@@ -1,0 +1,12 @@
+#pragma once
+
+#include "score.h"
+
+// Writes a short pop song for a spec: chord progression, bass, drums, a
+// pentatonic melody with one note per sung character, and intro, interludes
+// and outro to reach the requested length.
+class MelodyComposer
+{
+public:
+    static Score compose(const SongSpec &spec);
+};
