@@ -1,9 +1,48 @@
 import QtQuick
 import QtQuick.Controls
 import "Src/BasicConfig"
+import "Src/Leftpage"
+import "Src/Rightpage"
+import "Src/Bottompage"
+import "Src/ToolWindow"
+import "Src/ComponentPage"
 
 ApplicationWindow {
     id: root
+
+    // The now-playing page is shown.
+    property bool lyricsOpened: false
+    property alias lyricsPage: playingLoader.item
+    // Whether the update check in flight was started automatically.
+    property bool autoCheckUpdate: true
+
+    readonly property int leftPaneWidth: 200
+    readonly property int bottomBarHeight: 100
+    readonly property int playingSlideMs: 350
+    readonly property int tokenRenewDelayMs: 1500
+    readonly property int autoUpdateCheckDelayMs: 5000
+
+    function setPanelRadius(radius) {
+        leftrect.radius = radius
+        rightrect.radius = radius
+        bottomrect.radius = radius
+    }
+
+    function _has(object, member) {
+        return object !== undefined && object !== null && object[member] !== undefined
+    }
+
+    function _startUp() {
+        x = (Screen.width - width) / 2
+        y = (Screen.height - height) / 2
+        if (_has(hostSearch, "fetchhostserachData"))
+            hostSearch.fetchhostserachData(BasicConfig.serviceBase + "/search/hot")
+        if (_has(recommendation, "topSongsQml") && recommendation.topSongsQml.length === 0)
+            recommendation.fetchTopSongs()
+        if (_has(recommendation, "topPlaylistsQml") && recommendation.topPlaylistsQml.length === 0)
+            recommendation.fetchTopPlaylists()
+    }
+
     objectName: "mainWindow"
     width: 1057
     height: 752
@@ -16,13 +55,172 @@ ApplicationWindow {
     color: "transparent"
     visible: true
 
-    Rectangle {
-        anchors.fill: parent
-        radius: AppTheme.radiusXL
-        color: AppTheme.bgContent
-    }
+    Component.onCompleted: _startUp()
 
     onClosing: function (close) {
         close.accepted = false
+    }
+
+    onLyricsOpenedChanged: {
+        if (lyricsOpened)
+            playingLoader.active = true
+    }
+
+    WindowDragArea {
+        anchors.fill: parent
+        onDragStarted: {
+            if (root.visibility === Window.Maximized) {
+                root.showNormal()
+                root.setPanelRadius(AppTheme.radiusXL)
+            }
+            root.startSystemMove()
+        }
+        onBlankClicked: BasicConfig.bkanAreaClicked()
+    }
+
+    PanelFrame {
+        id: leftrect
+        objectName: "leftrect"
+        x: 0
+        y: 0
+        width: root.leftPaneWidth
+        height: root.height - root.bottomBarHeight
+        color: AppTheme.bgSidebar
+        squareTopRight: true
+        squareBottomLeft: true
+        squareBottomRight: true
+
+        Leftpage {
+            anchors.fill: parent
+        }
+    }
+
+    PanelFrame {
+        id: rightrect
+        objectName: "rightrect"
+        x: leftrect.width
+        y: 0
+        width: root.width - leftrect.width
+        height: root.height - root.bottomBarHeight
+        color: AppTheme.bgContent
+        squareTopLeft: true
+        squareBottomLeft: true
+        squareBottomRight: true
+
+        Rightpage {
+            anchors.fill: parent
+        }
+    }
+
+    PanelFrame {
+        id: bottomrect
+        objectName: "bottomrect"
+        x: 0
+        y: root.height - root.bottomBarHeight
+        width: root.width
+        height: root.bottomBarHeight
+        color: AppTheme.bgBottomBar
+        squareTopLeft: true
+        squareTopRight: true
+
+        Bottompage {
+            anchors.fill: parent
+        }
+    }
+
+    Loader {
+        id: playingLoader
+        objectName: "playingPageLoader"
+        x: 0
+        y: root.lyricsOpened ? 0 : root.height
+        z: 10
+        width: root.width
+        height: root.height
+        active: false
+        source: "qrc:/Src/PlayingPage/PlayingPage.qml"
+
+        Behavior on y {
+            NumberAnimation {
+                duration: root.playingSlideMs
+                easing.type: Easing.InOutQuad
+            }
+        }
+    }
+
+    SongAddedToast {
+        id: songAddedToast
+        anchors.centerIn: parent
+        z: 11
+    }
+
+    LoginPage {
+        id: loginPopup
+        objectName: "loginPopup"
+    }
+
+    UpdateDialog {
+        id: updateDialog
+        objectName: "updateDialog"
+        updater: appUpdater
+    }
+
+    NoteWindow {
+        id: loadingToast
+        objectName: "loadingToast"
+    }
+
+    Connections {
+        target: BasicConfig
+        function onNotice_error(errormessages) {
+            loadingToast.showError(errormessages)
+        }
+        function onSongAdded(songname) {
+            songAddedToast.show(songname)
+        }
+    }
+
+    Timer {
+        interval: root.tokenRenewDelayMs
+        running: true
+        onTriggered: {
+            if (root._has(userManager, "refreshToken") && userManager.isLoggedIn)
+                userManager.refreshToken()
+        }
+    }
+
+    Timer {
+        interval: root.autoUpdateCheckDelayMs
+        running: true
+        onTriggered: {
+            root.autoCheckUpdate = true
+            if (root._has(appUpdater, "checkForUpdate"))
+                appUpdater.checkForUpdate()
+        }
+    }
+
+    Connections {
+        target: userManager
+        ignoreUnknownSignals: true
+        function onTokenRefreshResult(success) {
+            if (!success)
+                loginPopup.open()
+        }
+    }
+
+    Connections {
+        target: appUpdater
+        ignoreUnknownSignals: true
+        function onCheckFinished(hasUpdate) {
+            if (hasUpdate || !root.autoCheckUpdate) {
+                updateDialog.hasUpdate = hasUpdate
+                updateDialog.state_ = "idle"
+                updateDialog.open()
+            }
+        }
+    }
+
+    TogetherNotices {
+        target: websocket
+        notice: loadingToast
     }
 }

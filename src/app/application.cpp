@@ -5,6 +5,7 @@
 #include "app/lyricline.h"
 #include "app/networkcachefactory.h"
 #include "app/nowplayingmediacontroller.h"
+#include "app/servicesettings.h"
 #include "app/singleapplication.h"
 #include "app/songinfo.h"
 #include "app/trayhandler.h"
@@ -20,6 +21,8 @@
 #include "updater/appupdater.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
@@ -66,6 +69,10 @@ Application::Application(QApplication &app)
     }
 
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    // The UI asks for "黑体"; where it is not installed, use the CJK sans face.
+    const QString uiFont = QStringLiteral("黑体");
+    if (!QFontDatabase::families().contains(uiFont))
+        QFont::insertSubstitution(uiFont, QStringLiteral("Noto Sans CJK SC"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/radeveve.ico")));
     CacheDirectory::ensure();
 
@@ -149,6 +156,7 @@ void Application::publishControllers()
     context->setContextProperty(QStringLiteral("lyricsConfig"), m_lyricsConfig.get());
     context->setContextProperty(QStringLiteral("appUpdater"), m_updater.get());
     context->setContextProperty(QStringLiteral("userManager"), m_users.get());
+    context->setContextProperty(QStringLiteral("serviceBaseUrl"), ServiceSettings::serviceBase());
 }
 
 void Application::createDesktopLyricsWindow()

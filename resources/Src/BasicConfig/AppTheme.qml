@@ -4,15 +4,24 @@ import QtQuick
 QtObject {
     id: theme
 
-    property bool isDark: typeof lyricsConfig !== "undefined" && lyricsConfig ? lyricsConfig.isDark : true
+    // Follows the saved settings until the user toggles the theme.
+    property bool isDark: _hasSettings() ? lyricsConfig.isDark : true
+
+    readonly property string fontFamily: "黑体"
 
     signal themeChanged
 
+    function _hasSettings() {
+        return typeof lyricsConfig !== "undefined" && lyricsConfig !== null
+                && typeof lyricsConfig.isDark === "boolean"
+    }
+
     function toggleTheme() {
         isDark = !isDark
-        if (typeof lyricsConfig !== "undefined" && lyricsConfig) {
+        if (_hasSettings()) {
             lyricsConfig.isDark = isDark
-            lyricsConfig.saveConfig()
+            if (typeof lyricsConfig.saveConfig === "function")
+                lyricsConfig.saveConfig()
         }
         themeChanged()
     }
@@ -67,6 +76,9 @@ QtObject {
     readonly property color successColor: "#00C853"
     readonly property color errorColor: "#FF4D4F"
     readonly property color infoColor: "#4FC3F7"
+    readonly property color successColorDim: "#2500C853"
+    readonly property color errorColorDim: "#30FF4D4F"
+    readonly property color textOnAccent: "#FFFFFF"
     readonly property color roomOuterStart: isDark ? "#21283d" : "#D8D8E8"
     readonly property color roomOuterEnd: isDark ? "#382635" : "#E8D8E0"
     readonly property color roomInnerStart: isDark ? "#1a1d29" : "#EDEDF2"

@@ -1,0 +1,56 @@
+import QtQuick
+import "../BasicConfig"
+
+// Starts an update check by hand; shows the running version.
+Rectangle {
+    id: button
+
+    property string version
+
+    signal clicked
+
+    height: 40
+    radius: 10
+    color: mouseArea.containsMouse ? AppTheme.bgNavHover : AppTheme.bgSidebar
+
+    Behavior on color {
+        ColorAnimation {
+            duration: AppTheme.animFast
+        }
+    }
+
+    Row {
+        anchors.centerIn: parent
+        spacing: AppTheme.spacingSmall
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "↻"
+            font.pixelSize: 14
+            color: AppTheme.textSecondary
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "检查更新"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 13
+            color: AppTheme.textSecondary
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: button.version !== ""
+            text: "v" + button.version
+            textFormat: Text.PlainText
+            font.pixelSize: 11
+            color: AppTheme.textMuted
+        }
+    }
+
+    MouseArea {
+        id: mouseArea
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: button.clicked()
+    }
+}

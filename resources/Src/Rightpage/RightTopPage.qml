@@ -1,0 +1,57 @@
+import QtQuick
+import "../BasicConfig"
+import "../ToolWindow"
+
+// The top bar of the right pane: back button, search box, login status and
+// window buttons.
+Item {
+    id: topBar
+
+    property bool canGoBack: false
+
+    signal backClicked
+
+    height: 60
+
+    CircleIconButton {
+        id: backButton
+        objectName: "backButton"
+        anchors.left: parent.left
+        anchors.leftMargin: AppTheme.spacingMedium
+        anchors.verticalCenter: parent.verticalCenter
+        visible: topBar.canGoBack
+        hoverColor: AppTheme.bgCard
+        iconSource: "qrc:/image/left_line.png"
+        iconSize: 16
+        iconColor: AppTheme.textPrimary
+        onClicked: topBar.backClicked()
+    }
+
+    Search {
+        id: search
+        anchors.left: parent.left
+        anchors.leftMargin: topBar.canGoBack ? 48 : root.width * 0.03
+        anchors.verticalCenter: parent.verticalCenter
+
+        Behavior on anchors.leftMargin {
+            NumberAnimation {
+                duration: AppTheme.animFast
+            }
+        }
+    }
+
+    Row {
+        anchors.right: parent.right
+        anchors.rightMargin: root.width * 0.02
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 15
+
+        LoginStatus {
+            anchors.verticalCenter: parent.verticalCenter
+        }
+
+        MaxMin {
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+}

@@ -1,0 +1,222 @@
+import QtQuick
+import QtQuick.Controls
+import "../BasicConfig"
+
+// Modal notice with a waiting, error or success state. Error and success
+// notices close themselves after autoCloseMs; a waiting notice stays until
+// closed by its owner.
+Popup {
+    id: notice
+
+    readonly property string modeLoading: "loading"
+    readonly property string modeError: "error"
+    readonly property string modeSuccess: "success"
+
+    property string mode: modeLoading
+    property string message: "加载中..."
+    property int autoCloseMs: 3000
+
+    readonly property bool closesItself: mode === modeError || mode === modeSuccess
+
+    function showLoading(msg) {
+        mode = modeLoading
+        message = msg ? msg : "加载中..."
+        autoCloseTimer.stop()
+        open()
+    }
+
+    function showError(msg, timeoutMs) {
+        mode = modeError
+        message = msg ? msg : "加载失败"
+        _openSelfClosing(timeoutMs)
+    }
+
+    function showSuccess(msg, timeoutMs) {
+        mode = modeSuccess
+        message = msg ? msg : "操作成功"
+        _openSelfClosing(timeoutMs)
+    }
+
+    function _openSelfClosing(timeoutMs) {
+        if (timeoutMs)
+            autoCloseMs = timeoutMs
+        open()
+        autoCloseTimer.restart()
+    }
+
+    objectName: "noticeWindow"
+    modal: true
+    focus: true
+    anchors.centerIn: Overlay.overlay
+    width: 280
+    height: mode === modeLoading ? 150 : 120
+    padding: 0
+    closePolicy: mode === modeLoading ? Popup.NoAutoClose : Popup.CloseOnPressOutside
+
+    onClosed: autoCloseTimer.stop()
+
+    Timer {
+        id: autoCloseTimer
+        interval: notice.autoCloseMs
+        onTriggered: {
+            if (notice.visible && notice.closesItself)
+                notice.close()
+        }
+    }
+
+    enter: Transition {
+        ParallelAnimation {
+            NumberAnimation {
+                property: "opacity"
+                from: 0
+                to: 1
+                duration: 200
+                easing.type: Easing.OutCubic
+            }
+            NumberAnimation {
+                property: "scale"
+                from: 0.85
+                to: 1.0
+                duration: 200
+                easing.type: Easing.OutBack
+            }
+        }
+    }
+
+    exit: Transition {
+        ParallelAnimation {
+            NumberAnimation {
+                property: "opacity"
+                from: 1
+                to: 0
+                duration: AppTheme.animFast
+                easing.type: Easing.InCubic
+            }
+            NumberAnimation {
+                property: "scale"
+                from: 1.0
+                to: 0.85
+                duration: AppTheme.animFast
+                easing.type: Easing.InCubic
+            }
+        }
+    }
+
+    background: Rectangle {
+        radius: AppTheme.radiusLarge
+        color: AppTheme.bgOverlay
+        border.width: 1
+        border.color: AppTheme.dialogBorder
+
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: -1
+            radius: AppTheme.radiusLarge + 1
+            color: "transparent"
+            border.width: 1
+            border.color: AppTheme.dialogAccentBorder
+        }
+    }
+
+    Item {
+        anchors.fill: parent
+
+        Column {
+            anchors.centerIn: parent
+            spacing: AppTheme.spacingMedium
+
+            Item {
+                width: notice.width
+                height: 44
+
+                NoticeSpinner {
+                    anchors.centerIn: parent
+                    visible: notice.mode === notice.modeLoading
+                    running: visible && notice.visible
+                }
+
+                NoticeBadge {
+                    anchors.centerIn: parent
+                    visible: notice.mode === notice.modeError
+                    size: 36
+                    fillColor: AppTheme.errorColorDim
+                    markColor: AppTheme.errorColor
+                    mark: "✕"
+                    markPixelSize: 16
+                }
+
+                NoticeBadge {
+                    id: successBadge
+                    anchors.centerIn: parent
+                    visible: notice.mode === notice.modeSuccess
+                    size: 36
+                    fillColor: AppTheme.successColorDim
+                    markColor: AppTheme.successColor
+                    mark: "✓"
+                    markPixelSize: 18
+
+                    NumberAnimation on scale {
+                        running: successBadge.visible && notice.visible
+                        from: 0
+                        to: 1
+                        duration: 300
+                        easing.type: Easing.OutBack
+                    }
+                }
+            }
+
+            Text {
+                objectName: "noticeMessage"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 240
+                text: notice.message
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                color: AppTheme.textSecondary
+            }
+
+            Rectangle {
+                objectName: "noticeConfirmButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: notice.mode === notice.modeError
+                width: 90
+                height: 32
+                radius: AppTheme.radiusSmall
+                color: confirmArea.containsMouse ? AppTheme.accentHover : AppTheme.accent
+
+                Behavior on color {
+                    ColorAnimation {
+                        duration: AppTheme.animFast
+                    }
+                }
+
+                Text {
+                    anchors.centerIn: parent
+                    text: "确定"
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 13
+                    font.weight: Font.Medium
+                    color: AppTheme.textOnAccent
+                }
+
+                MouseArea {
+                    id: confirmArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: notice.close()
+                }
+            }
+
+            NoticeProgressTrack {
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: notice.mode === notice.modeLoading
+                running: visible && notice.visible
+            }
+        }
+    }
+}

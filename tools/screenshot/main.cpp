@@ -1,0 +1,58 @@
+// Starts the real UI without a screen, with a throw-away cache folder, and
+// saves pictures of the main window, every page and every dialog in the dark
+// and the light theme: <output>/<name>-<theme>.png.
+//
+//   mirelo-screenshot [output folder]
+
+#include "app/application.h"
+#include "screenshotrunner.h"
+
+#include <cstdio>
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+int main(int argc, char *argv[])
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    // Own cache and temp folders: no settings of a real installation are read
+    // or written, and a running player does not count as this instance.
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        std::fprintf(stderr, "cannot create a temporary folder\n");
+        return 1;
+    }
+    QDir(scratch.path()).mkpath(QStringLiteral("cache"));
+    QDir(scratch.path()).mkpath(QStringLiteral("tmp"));
+    qputenv("MIRELO_CACHE_DIR", QDir(scratch.path()).filePath(QStringLiteral("cache")).toUtf8());
+    qputenv("TMPDIR", QDir(scratch.path()).filePath(QStringLiteral("tmp")).toUtf8());
+
+    Application::prepareProcess();
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QString outputPath
+        = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(MIRELO_SCREENSHOT_DIR);
+    QDir outputDir(outputPath);
+    if (!outputDir.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(outputPath));
+        return 1;
+    }
+
+    Application mirelo(app);
+    auto *window = qobject_cast<QQuickWindow *>(mirelo.mainWindow());
+    if (mirelo.handedOver() || !window) {
+        std::fprintf(stderr, "the main window could not be created\n");
+        return 1;
+    }
+
+    ScreenshotRunner runner(window, outputDir);
+    const int failures = runner.run();
+    for (const QString &file : runner.written())
+        std::printf("%s\n", qPrintable(file));
+    return failures == 0 ? 0 : 1;
+}
