@@ -1,14 +1,228 @@
 #pragma once
 
-#include <QObject>
+#include "app/lyricline.h"
+#include "app/songinfo.h"
+#include "playbackrecovery.h"
 
+#include <QImage>
+#include <QList>
+#include <QMediaPlayer>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QVariantList>
+
+#include <functional>
+
+class CacheStreamer;
+class CoverColor;
+class PlayerEngine;
+
+// The player controller: the user's queue, the room's queue and the recently
+// played list, the one media player of the program, and everything the pages
+// bind to (published as "playlistmanager"). Queue operations act on the user's
+// queue in Normal mode and on the room's queue in Together mode.
 class PlaylistManager : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QString currentSonghash READ currentSonghash NOTIFY currentSongChanged)
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
+    Q_PROPERTY(QString currentTitle READ currentTitle NOTIFY currentSongChanged)
+    Q_PROPERTY(QString currentsingername READ currentsingername NOTIFY currentSongChanged)
+    Q_PROPERTY(bool isPaused READ isPaused NOTIFY isPausedChanged)
+    Q_PROPERTY(QString union_cover READ union_cover NOTIFY currentSongChanged)
+    Q_PROPERTY(QString dominantColor READ dominantColor NOTIFY dominantColorChanged)
+    Q_PROPERTY(float percent READ percent NOTIFY percentChanged)
+    Q_PROPERTY(QString percentstr READ percentstr NOTIFY percentChanged)
+    Q_PROPERTY(QString duration READ duration NOTIFY durationChanged)
+    Q_PROPERTY(QList<SongInfo> playlist READ playlist NOTIFY playlistUpdated)
+    Q_PROPERTY(int playlistcount READ playlistcount NOTIFY playlistUpdated)
+    Q_PROPERTY(QString currlyric READ currlyric NOTIFY currlyricChanged)
+    Q_PROPERTY(playlist_type type READ type NOTIFY playlist_typeChanged)
+    Q_PROPERTY(
+        QList<SongInfo> togetherplaylist READ togetherplaylist NOTIFY togetherplaylistUpdated)
+    Q_PROPERTY(QList<SongInfo> recentPlaylist READ recentPlaylist NOTIFY recentPlaylistUpdated)
+    Q_PROPERTY(QList<LyricLine> m_lyrics READ lyricLines NOTIFY parlyricsuc)
+    Q_PROPERTY(qlonglong lyricsindex READ lyricsindex NOTIFY currlyricChanged)
+    Q_PROPERTY(int lyricCharIndex READ lyricCharIndex NOTIFY currlyricChanged)
+    Q_PROPERTY(float lyricCharProgress READ lyricCharProgress NOTIFY currlyricChanged)
+    Q_PROPERTY(QVariantList lyricChars READ lyricChars NOTIFY currlyricChanged)
+    Q_PROPERTY(int lyricCharCount READ lyricCharCount NOTIFY currlyricChanged)
+    Q_PROPERTY(double downloadProgress READ downloadProgress NOTIFY downloadProgressChanged)
+    Q_PROPERTY(bool isBuffering READ isBuffering NOTIFY isBufferingChanged)
 
 public:
-    explicit PlaylistManager(QObject *parent = nullptr);
+    enum playlist_type { Normal = 0, Together = 1 };
+    Q_ENUM(playlist_type)
 
-    void savePlaylistCache();
+    explicit PlaylistManager(QObject *parent = nullptr);
+    ~PlaylistManager() override;
+
+    QString currentSonghash() const { return currentSong().songhash; }
+    int currentIndex() const { return m_currentIndex; }
+    QString currentTitle() const { return currentSong().title; }
+    QString currentsingername() const { return currentSong().singername; }
+    bool isPaused() const { return m_isPaused; }
+    QString union_cover() const { return currentSong().union_cover; }
+    QString dominantColor() const { return m_dominantColor; }
+    float percent() const { return m_percent; }
+    QString percentstr() const { return m_percentstr; }
+    QString duration() const { return m_duration; }
+    QList<SongInfo> playlist() const { return m_playlist; }
+    int playlistcount() const { return int(activeList().size()); }
+    QString currlyric() const { return m_currlyric; }
+    playlist_type type() const { return m_type; }
+    QList<SongInfo> togetherplaylist() const { return m_togetherPlaylist; }
+    QList<SongInfo> recentPlaylist() const { return m_recentPlaylist; }
+    QList<LyricLine> lyricLines() const { return m_lyricLines; }
+    qlonglong lyricsindex() const { return m_lyricsIndex; }
+    int lyricCharIndex() const { return m_lyricCharIndex; }
+    float lyricCharProgress() const { return m_lyricCharProgress; }
+    QVariantList lyricChars() const { return m_lyricChars; }
+    int lyricCharCount() const { return m_lyricCharCount; }
+    double downloadProgress() const;
+    bool isBuffering() const;
+    qint64 bytesReceived() const;
+    qint64 bytesTotal() const;
+
+    Q_INVOKABLE void addSong(const QString &title, const QString &songhash,
+                             const QString &singername, const QString &union_cover,
+                             const QString &album_name, const QString &duration);
+    Q_INVOKABLE void addSongNext(const QString &title, const QString &songhash,
+                                 const QString &singername, const QString &union_cover,
+                                 const QString &album_name, const QString &duration);
+    // The second argument is the song hash, whatever its name.
+    Q_INVOKABLE void addandplay(const QString &title, const QString &url, const QString &singername,
+                                const QString &union_cover, const QString &album_name,
+                                const QString &duration);
+    Q_INVOKABLE void removeSong(int index);
+    Q_INVOKABLE void clearPlaylist();
+    Q_INVOKABLE void playSongbyindex(int index);
+    Q_INVOKABLE void playSongbyhasg(const QString &songhash);
+    Q_INVOKABLE void playNext();
+    Q_INVOKABLE void playPrevious();
+    Q_INVOKABLE void playstop();
+    Q_INVOKABLE void setposistion(float positionvalue);
+    Q_INVOKABLE void loadPlaylistFromCache();
     Q_INVOKABLE void restoreLastPlayback();
+
+    // Used by the room client and the other playback paths.
+    void loadSongPaused(int index);
+    void setPlaylistType(int newType);
+    void pauseOrResume(bool pause);
+    void seekToFraction(double fraction);
+    void setPendingSeekFraction(double fraction);
+
+    using UrlCallback = std::function<void(const QString &url)>;
+    void fetchSongUrl(const QString &songhash, UrlCallback callback);
+    bool playFromCache(const SongInfo &song, int index);
+    void startPlayback(const SongInfo &song);
+    static bool ensureCacheDir();
+    static QString cacheFilePath(const SongInfo &song);
+    static QString formatTime(qint64 ms);
+
+    void addToRecent(const SongInfo &song);
+    void savePlaylistCache();
+    void loadRecentList();
+    void saveRecentList();
+
+    void updateDominantColor(const QString &cover);
+    static QColor dominantColorOf(const QImage &image);
+
+    // Handlers of the media player's signals, also callable directly.
+    void handlePosition(qint64 position);
+    void handleMediaStatus(QMediaPlayer::MediaStatus status);
+    void handleMediaError(QMediaPlayer::Error error, const QString &errorString);
+
+    QMediaPlayer *mediaPlayer() const;
+    int repairCount() const { return m_recovery.retryCount(); }
+
+public Q_SLOTS:
+    void parselyricsuc();
+
+Q_SIGNALS:
+    void currentIndexChanged(int index);
+    void playlistUpdated();
+    void isPausedChanged();
+    void currentSongChanged();
+    void percentChanged();
+    void durationChanged();
+    void currlyricChanged();
+    void playlist_typeChanged();
+    void togetherplaylistUpdated();
+    void recentPlaylistUpdated();
+    void parlyricsuc();
+    void dominantColorChanged();
+    void downloadProgressChanged();
+    void isBufferingChanged();
+
+private:
+    enum class LyricOrigin { PlayByIndex, PlayByHash, LoadPaused, Restore };
+
+    QList<SongInfo> &activeList() { return m_type == Together ? m_togetherPlaylist : m_playlist; }
+    const QList<SongInfo> &activeList() const
+    {
+        return m_type == Together ? m_togetherPlaylist : m_playlist;
+    }
+    SongInfo currentSong() const;
+    bool hasCurrent() const { return m_currentIndex >= 0 && m_currentIndex < activeList().size(); }
+    static SongInfo makeSong(const QString &title, const QString &songhash,
+                             const QString &singername, const QString &union_cover,
+                             const QString &album_name, const QString &duration);
+    void logActiveList() const;
+    void setCurrentIndex(int index);
+    void setPausedAndNotify(bool paused);
+    // A new song takes over the player; pending answers for older ones only
+    // store what they fetched.
+    quint64 beginSong() { return ++m_songToken; }
+    bool startPlayer();
+    void playIndex(int index, LyricOrigin origin);
+    void announcePlaying(const SongInfo &song);
+    // Runs action once the player has loaded its next source, unless another
+    // song has been started by then.
+    void onceLoaded(quint64 token, std::function<void()> action);
+    void repairAt(const SongInfo &song, qint64 position);
+    void giveUp();
+    void onStreamStarted(bool playing);
+    // A local file the player rejected in Together mode, checked once it has
+    // had time to finish growing.
+    void checkDamagedCache(const QString &path, qint64 size);
+
+    // Hooks for the lyric subsystem: a song became current, and the
+    // position moved.
+    void lookUpLyrics(const SongInfo &song, int index, LyricOrigin origin);
+    void advanceLyrics(qint64 position);
+
+    playlist_type m_type = Normal;
+    QList<SongInfo> m_playlist;
+    QList<SongInfo> m_togetherPlaylist;
+    QList<SongInfo> m_recentPlaylist;
+    int m_currentIndex = -1;
+    bool m_isPaused = true;
+
+    QNetworkAccessManager m_network;
+    PlayerEngine *m_engine = nullptr;
+    CacheStreamer *m_streamer = nullptr;
+    CoverColor *m_cover = nullptr;
+    PlaybackRecovery m_recovery;
+
+    float m_percent = 0;
+    QString m_percentstr = QStringLiteral("00:00");
+    QString m_duration = QStringLiteral("00:00");
+    QString m_lastTogetherHash;
+    float m_restorePercent = -1.0f;
+    int m_savedIndex = -1;
+    float m_savedPercent = 0;
+    double m_pendingSeekFraction = 0;
+    QString m_dominantColor = QStringLiteral("#FF6B6B");
+    quint64 m_songToken = 0;
+    int m_giveUpsInARow = 0;
+    SongInfo m_streamingSong;
+
+    QList<LyricLine> m_lyricLines;
+    qlonglong m_lyricsIndex = 0;
+    QString m_currlyric = QStringLiteral("Mirelo音乐！");
+    int m_lyricCharIndex = -1;
+    float m_lyricCharProgress = 0;
+    QVariantList m_lyricChars;
+    int m_lyricCharCount = 0;
 };

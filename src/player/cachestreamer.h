@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+class PlayerEngine;
+class StreamDownload;
+
+// Downloads a song into the audio cache while it plays. Owns the notion of
+// the current download: only that one hands its file to the player and moves
+// the download state; an older one completes its file silently. Also applies
+// the buffering rule and holds back seeks into the part not yet downloaded.
+class CacheStreamer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CacheStreamer(PlayerEngine *engine, QObject *parent = nullptr);
+
+    static constexpr qint64 startThreshold = 512000;
+    static constexpr double pauseMargin = 0.03;
+    static constexpr double resumeMargin = 0.1;
+
+    double progress() const { return m_progress; }
+    bool isBuffering() const { return m_buffering; }
+    qint64 bytesReceived() const { return m_received; }
+    qint64 bytesTotal() const { return m_total; }
+    bool isDownloading() const { return !m_current.isNull(); }
+
+    // No download for the current song: progress 1.0, not buffering. With
+    // alwaysNotify the signals are emitted even when nothing changed.
+    void reset(bool alwaysNotify);
+    // The running download stops being the current one and runs on silently.
+    void detach();
+    // Starts downloading url into cachePath as the current download; false
+    // (logged) when the file cannot be created.
+    bool download(const QUrl &url, const QString &cachePath);
+
+    // Buffering rule, run with each new playback fraction.
+    void onPosition(float percent);
+    // Seeks now, or once the bytes of the target have arrived (buffering
+    // meanwhile). True when the seek was made at once.
+    bool seek(qint64 ms);
+    // The user paused while buffering: stay paused when the bytes arrive.
+    void cancelBuffering();
+
+Q_SIGNALS:
+    void downloadProgressChanged();
+    void isBufferingChanged();
+    // The current download's file was given to the player; playing tells
+    // whether it could start (false without an audio output).
+    void playbackStarted(const QString &path, bool playing);
+    // The current download failed while the player was reading its file.
+    void streamBrokeOff();
+
+private:
+    void onHeaders(StreamDownload *download, qint64 total);
+    void onData(StreamDownload *download, qint64 received, qint64 total);
+    void onFinished(StreamDownload *download, bool complete);
+    void setProgress(double progress);
+    void setBuffering(bool buffering);
+    void applyDeferredSeek();
+
+    PlayerEngine *m_engine = nullptr;
+    QPointer<StreamDownload> m_current;
+    double m_progress = 1.0;
+    bool m_buffering = false;
+    qint64 m_received = 0;
+    qint64 m_total = 0;
+    qint64 m_deferredSeek = -1;
+};

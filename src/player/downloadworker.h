@@ -1,0 +1,49 @@
+#pragma once
+
+#include "growingfile.h"
+
+#include <QFile>
+#include <QObject>
+#include <QUrl>
+
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Fetches one stream into a growing file. Lives in the download's own thread,
+// so that the bytes keep arriving while the GUI thread waits inside a read of
+// the media player.
+class DownloadWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    DownloadWorker(const QUrl &url, std::shared_ptr<GrowingFile> file);
+
+    // On the creating thread, before the worker moves: opens the file.
+    bool openFile();
+
+public Q_SLOTS:
+    void run();
+    void abort();
+
+Q_SIGNALS:
+    void headersReceived(qint64 total);
+    void dataWritten(qint64 received, qint64 total);
+    void done(bool complete);
+
+private:
+    void readAvailable();
+    void finish();
+
+    const QUrl m_url;
+    std::shared_ptr<GrowingFile> m_file;
+    QFile m_out;
+    QNetworkAccessManager *m_network = nullptr;
+    QNetworkReply *m_reply = nullptr;
+    qint64 m_received = 0;
+    qint64 m_total = 0;
+    bool m_finished = false;
+    bool m_writeFailed = false;
+};

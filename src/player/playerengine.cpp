@@ -1,0 +1,130 @@
+#include "playerengine.h"
+
+#include "app/logging.h"
+#include "growingfiledevice.h"
+
+#include <QAudioDevice>
+#include <QAudioOutput>
+#include <QFile>
+#include <QMediaDevices>
+
+namespace {
+// Room for seek imprecision (VBR tables, frame alignment) on top of the
+// estimated byte offset of a seek target.
+constexpr qint64 seekMarginBytes = 64 * 1024;
+} // namespace
+
+PlayerEngine::PlayerEngine(QObject *parent)
+    : QObject(parent)
+    , m_player(new QMediaPlayer(this))
+    , m_output(new QAudioOutput(this))
+{
+    m_player->setAudioOutput(m_output);
+    m_output->setVolume(1.0f);
+}
+
+PlayerEngine::~PlayerEngine()
+{
+    release();
+}
+
+void PlayerEngine::setLocalFile(const QString &path)
+{
+    release();
+    m_localPath = path;
+    m_hasSource = true;
+    auto *file = new QFile(path, this);
+    if (!file->open(QIODevice::ReadOnly)) {
+        delete file;
+        // The player reports the failure through its error signal.
+        m_player->setSource(QUrl::fromLocalFile(path));
+        return;
+    }
+    m_device = file;
+    m_player->setSourceDevice(file, QUrl::fromLocalFile(path));
+}
+
+void PlayerEngine::setRemote(const QUrl &url)
+{
+    release();
+    m_hasSource = url.isValid() && !url.isEmpty();
+    m_player->setSource(url);
+}
+
+void PlayerEngine::setGrowingFile(GrowingFileDevice *device)
+{
+    release();
+    device->setParent(this);
+    m_device = device;
+    m_growing = device;
+    m_localPath = device->file()->finalPath();
+    m_hasSource = true;
+    m_player->setSourceDevice(device, QUrl::fromLocalFile(m_localPath));
+}
+
+void PlayerEngine::release()
+{
+    if (m_growing)
+        m_growing->interrupt();
+    if (m_hasSource || m_device) {
+        m_player->stop();
+        m_player->setSource(QUrl());
+    }
+    delete m_device;
+    m_device = nullptr;
+    m_growing = nullptr;
+    m_localPath.clear();
+    m_hasSource = false;
+}
+
+QString PlayerEngine::localFilePath() const
+{
+    if (!m_growing)
+        return m_localPath;
+    const auto file = m_growing->file();
+    return file->state() == GrowingFile::State::Complete ? file->finalPath() : file->path();
+}
+
+bool PlayerEngine::isPlaying() const
+{
+    return m_player->playbackState() == QMediaPlayer::PlayingState;
+}
+
+bool PlayerEngine::play()
+{
+    if (!hasAudioOutput()) {
+        qCWarning(lcPlayer) << "没有可用的音频输出设备，无法播放";
+        return false;
+    }
+    m_player->play();
+    return true;
+}
+
+void PlayerEngine::pause()
+{
+    m_player->pause();
+}
+
+void PlayerEngine::seek(qint64 ms)
+{
+    m_player->setPosition(ms);
+}
+
+bool PlayerEngine::canSeekNow(qint64 ms) const
+{
+    if (!m_growing || m_growing->file()->state() != GrowingFile::State::Growing)
+        return true;
+    if (m_growing->isReaderWaiting())
+        return false;
+    const qint64 expected = m_growing->file()->expectedSize();
+    const qint64 length = duration();
+    if (expected <= 0 || length <= 0)
+        return false;
+    const qint64 target = qMin(expected, ms * expected / length + seekMarginBytes);
+    return m_growing->file()->written() >= target;
+}
+
+bool PlayerEngine::hasAudioOutput()
+{
+    return !QMediaDevices::audioOutputs().isEmpty();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/songinfo.h"
+
+#include <QList>
+#include <QString>
+
+// The two list files of the cache directory: "playlist_cache.json" (the
+// user's queue with its current index and position) and "recent_cache.json"
+// (recently played songs, newest first). Both are written compact with their
+// keys in a fixed order and replaced atomically.
+class PlaylistStore
+{
+public:
+    struct Queue
+    {
+        QList<SongInfo> songs;
+        int currentIndex = -1;
+        double percent = 0;
+    };
+
+    enum class Load { Missing, Malformed, Loaded };
+
+    static QString queuePath();
+    static QString recentPath();
+
+    // Accepts the object form and the older bare-array form.
+    static Load loadQueue(Queue &queue);
+    // Logs a warning and returns false when the file cannot be written.
+    static bool saveQueue(const QList<SongInfo> &songs, int currentIndex, double percent);
+
+    static QList<SongInfo> loadRecent();
+    static bool saveRecent(const QList<SongInfo> &songs);
+
+    static QByteArray queueJson(const QList<SongInfo> &songs, int currentIndex, double percent);
+    static QByteArray recentJson(const QList<SongInfo> &songs);
+};
