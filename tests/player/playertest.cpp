@@ -2,7 +2,7 @@
 
 #include "app/servicesettings.h"
 #include "player/audiocache.h"
-#include "scriptedhttpserver.h"
+#include "streaminghttpserver.h"
 
 #include <QFile>
 
@@ -15,7 +15,7 @@ void prepareProcess()
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
 }
 
-void useService(const ScriptedHttpServer &server)
+void useService(const StreamingHttpServer &server)
 {
     qputenv("MIRELO_SERVICE_BASE", server.url(QStringLiteral("/api")).toUtf8());
     ServiceSettings::reload();

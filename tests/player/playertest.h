@@ -7,7 +7,7 @@
 #include <QString>
 #include <QtTest>
 
-class ScriptedHttpServer;
+class StreamingHttpServer;
 
 // Shared set-up of the player tests.
 namespace PlayerTest {
@@ -15,7 +15,7 @@ namespace PlayerTest {
 // The media back end of the program; before the application object exists.
 void prepareProcess();
 // Sends the music service requests to server ("/api/...").
-void useService(const ScriptedHttpServer &server);
+void useService(const StreamingHttpServer &server);
 
 SongInfo song(const QString &title, const QString &hash,
               const QString &singer = QStringLiteral("歌手"));

@@ -3,7 +3,7 @@
 #include "player/playlistmanager.h"
 #include "player/streamdownload.h"
 #include "playertest.h"
-#include "scriptedhttpserver.h"
+#include "streaminghttpserver.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -113,8 +113,8 @@ void TestAudioCache::downloadLeavesOnlyCompleteFiles()
     QFETCH(int, status);
     QFETCH(bool, complete);
 
-    ScriptedHttpServer server;
-    ScriptedHttpServer::Route route;
+    StreamingHttpServer server;
+    StreamingHttpServer::Route route;
     route.body = QByteArray(300000, 'x');
     route.sendLength = sendLength;
     route.cutAt = cutAt;
@@ -146,8 +146,8 @@ void TestAudioCache::downloadLeavesOnlyCompleteFiles()
 
 void TestAudioCache::abandonedDownloadLeavesNothing()
 {
-    ScriptedHttpServer server;
-    ScriptedHttpServer::Route route;
+    StreamingHttpServer server;
+    StreamingHttpServer::Route route;
     route.body = QByteArray(400000, 'y');
     route.holdAt = 100000;
     server.setRoute("/song.mp3", route);

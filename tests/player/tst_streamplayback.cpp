@@ -3,7 +3,7 @@
 #include "player/audiocache.h"
 #include "player/playlistmanager.h"
 #include "playertest.h"
-#include "scriptedhttpserver.h"
+#include "streaminghttpserver.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -36,7 +36,7 @@ private Q_SLOTS:
 
 private:
     void serveSong(const QString &hash, const QString &audioPath,
-                   const ScriptedHttpServer::Route &route);
+                   const StreamingHttpServer::Route &route);
     static bool isPlaying(const PlaylistManager &player)
     {
         return player.mediaPlayer()->playbackState() == QMediaPlayer::PlayingState;
@@ -47,13 +47,13 @@ private:
     }
 
     std::unique_ptr<QTemporaryDir> m_cache;
-    std::unique_ptr<ScriptedHttpServer> m_server;
+    std::unique_ptr<StreamingHttpServer> m_server;
 };
 
 void TestStreamPlayback::init()
 {
     m_cache = TestSupport::useFreshCacheDir();
-    m_server = std::make_unique<ScriptedHttpServer>();
+    m_server = std::make_unique<StreamingHttpServer>();
     PlayerTest::useService(*m_server);
 }
 
@@ -64,9 +64,9 @@ void TestStreamPlayback::cleanup()
 }
 
 void TestStreamPlayback::serveSong(const QString &hash, const QString &audioPath,
-                                   const ScriptedHttpServer::Route &route)
+                                   const StreamingHttpServer::Route &route)
 {
-    ScriptedHttpServer::Route answer;
+    StreamingHttpServer::Route answer;
     answer.contentType = "application/json";
     answer.body = QJsonDocument(QJsonObject { { "url", QJsonArray { m_server->url(audioPath) } } })
                       .toJson(QJsonDocument::Compact);
@@ -78,7 +78,7 @@ void TestStreamPlayback::cachedSongPlaysWithoutDownload()
 {
     const SongInfo song = PlayerTest::song("缓存", "cached");
     PlayerTest::writeCacheFile(song, Mp3Fixture::tone(3));
-    ScriptedHttpServer::Route audio;
+    StreamingHttpServer::Route audio;
     audio.body = Mp3Fixture::tone(3);
     serveSong("cached", "/audio/cached.mp3", audio);
 
@@ -103,7 +103,7 @@ void TestStreamPlayback::slowSongStartsAtThresholdAndCompletes()
     // 100 s at 320 kbit/s: 4 MB, sent at about 1.6 MB/s.
     const QByteArray mp3 = Mp3Fixture::tone(100, 320);
     QVERIFY(mp3.size() > 3900000);
-    ScriptedHttpServer::Route audio;
+    StreamingHttpServer::Route audio;
     audio.body = mp3;
     audio.chunkSize = 32768;
     audio.intervalMs = 20;
@@ -156,7 +156,7 @@ void TestStreamPlayback::catchingUpWithDownloadBuffersAndResumes()
 {
     // 16 s at 320 kbit/s (640 kB), held at 600 kB (93.75 %).
     const QByteArray mp3 = Mp3Fixture::tone(16, 320);
-    ScriptedHttpServer::Route audio;
+    StreamingHttpServer::Route audio;
     audio.body = mp3;
     audio.holdAt = 600000;
     serveSong("slow", "/audio/slow.mp3", audio);
@@ -198,7 +198,7 @@ void TestStreamPlayback::catchingUpWithDownloadBuffersAndResumes()
 void TestStreamPlayback::replyWithoutLengthNeverBuffers()
 {
     const QByteArray mp3 = Mp3Fixture::tone(18, 320);
-    ScriptedHttpServer::Route audio;
+    StreamingHttpServer::Route audio;
     audio.body = mp3;
     audio.sendLength = false;
     audio.chunkSize = 16384;
@@ -232,7 +232,7 @@ void TestStreamPlayback::smallSongStartsWhenDownloadEnds()
 {
     const QByteArray mp3 = Mp3Fixture::tone(5, 320);
     QVERIFY(mp3.size() < 512000);
-    ScriptedHttpServer::Route audio;
+    StreamingHttpServer::Route audio;
     audio.body = mp3;
     audio.chunkSize = 50000;
     audio.intervalMs = 30;
@@ -250,7 +250,7 @@ void TestStreamPlayback::smallSongStartsWhenDownloadEnds()
 void TestStreamPlayback::otherSongChosenMidDownload()
 {
     const QByteArray first = Mp3Fixture::tone(30, 320);
-    ScriptedHttpServer::Route audio;
+    StreamingHttpServer::Route audio;
     audio.body = first;
     audio.holdAt = 600000;
     serveSong("first", "/audio/first.mp3", audio);
@@ -289,7 +289,7 @@ void TestStreamPlayback::otherSongChosenMidDownload()
 void TestStreamPlayback::cutOffDownloadLeavesNoCacheFile()
 {
     const QByteArray mp3 = Mp3Fixture::tone(30, 320);
-    ScriptedHttpServer::Route audio;
+    StreamingHttpServer::Route audio;
     audio.body = mp3;
     audio.cutAt = 700000;
     audio.chunkSize = 65536;
@@ -319,7 +319,7 @@ void TestStreamPlayback::unusableInput_data()
 void TestStreamPlayback::unusableInput()
 {
     QFETCH(QString, problem);
-    ScriptedHttpServer::Route answer;
+    StreamingHttpServer::Route answer;
     answer.contentType = "application/json";
     answer.body = R"({"url":[]})";
     if (problem == "garbage")
@@ -336,7 +336,7 @@ void TestStreamPlayback::unusableInput()
         qputenv("MIRELO_CACHE_DIR", m_cache->filePath("blocker/cache").toUtf8());
     }
     m_server->setRoute("/api/song/url?hash=x", answer);
-    ScriptedHttpServer::Route audio;
+    StreamingHttpServer::Route audio;
     audio.body = Mp3Fixture::tone(3);
     m_server->setRoute("/audio/x.mp3", audio);
 

@@ -11,10 +11,10 @@ class QThread;
 class QTcpServer;
 class QTcpSocket;
 
-// An HTTP/1.1 server on 127.0.0.1 that runs in its own thread and answers
+// An HTTP/1.1 server on 127.0.0.1 for audio streams, in its own thread; answers
 // each path exactly as scripted: status, body, with or without Content-Length,
 // sent at a chosen pace, held at an offset until released, or cut off.
-class ScriptedHttpServer
+class StreamingHttpServer
 {
 public:
     struct Route
@@ -30,8 +30,8 @@ public:
         bool ranges = true; // answer "Range: bytes=N-" with 206
     };
 
-    ScriptedHttpServer();
-    ~ScriptedHttpServer();
+    StreamingHttpServer();
+    ~StreamingHttpServer();
 
     quint16 port() const { return m_port; }
     // "http://127.0.0.1:<port>" + path

@@ -1,4 +1,4 @@
-#include "scriptedhttpserver.h"
+#include "streaminghttpserver.h"
 
 #include <QPointer>
 #include <QSemaphore>
@@ -27,7 +27,7 @@ const char *reasonOf(int status)
 class Exchange : public QObject
 {
 public:
-    Exchange(ScriptedHttpServer *server, QTcpSocket *socket)
+    Exchange(StreamingHttpServer *server, QTcpSocket *socket)
         : QObject(socket)
         , m_server(server)
         , m_socket(socket)
@@ -124,22 +124,22 @@ private:
         }
     }
 
-    ScriptedHttpServer *m_server;
+    StreamingHttpServer *m_server;
     QPointer<QTcpSocket> m_socket;
     QTimer *m_timer;
     QByteArray m_head;
     bool m_started = false;
-    ScriptedHttpServer::Route m_route;
+    StreamingHttpServer::Route m_route;
     QString m_key;
     qint64 m_offset = 0;
 };
 
 } // namespace
 
-ScriptedHttpServer::ScriptedHttpServer()
+StreamingHttpServer::StreamingHttpServer()
 {
     m_thread = new QThread;
-    m_thread->setObjectName(QStringLiteral("ScriptedHttpServer"));
+    m_thread->setObjectName(QStringLiteral("StreamingHttpServer"));
     m_thread->start();
     QSemaphore ready;
     auto *core = new QObject;
@@ -161,7 +161,7 @@ ScriptedHttpServer::ScriptedHttpServer()
     ready.acquire();
 }
 
-ScriptedHttpServer::~ScriptedHttpServer()
+StreamingHttpServer::~StreamingHttpServer()
 {
     QMetaObject::invokeMethod(
         m_core, [core = m_core] { delete core; }, Qt::BlockingQueuedConnection);
@@ -170,37 +170,37 @@ ScriptedHttpServer::~ScriptedHttpServer()
     delete m_thread;
 }
 
-QString ScriptedHttpServer::url(const QString &path) const
+QString StreamingHttpServer::url(const QString &path) const
 {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
 }
 
-void ScriptedHttpServer::setRoute(const QString &path, const Route &route)
+void StreamingHttpServer::setRoute(const QString &path, const Route &route)
 {
     QMutexLocker locker(&m_mutex);
     m_routes.insert(path, route);
     m_released.remove(path);
 }
 
-int ScriptedHttpServer::requestCount(const QString &path) const
+int StreamingHttpServer::requestCount(const QString &path) const
 {
     QMutexLocker locker(&m_mutex);
     return m_counts.value(path);
 }
 
-QByteArray ScriptedHttpServer::lastRequestHeaders(const QString &path) const
+QByteArray StreamingHttpServer::lastRequestHeaders(const QString &path) const
 {
     QMutexLocker locker(&m_mutex);
     return m_headers.value(path);
 }
 
-void ScriptedHttpServer::release(const QString &path)
+void StreamingHttpServer::release(const QString &path)
 {
     QMutexLocker locker(&m_mutex);
     m_released.insert(path, true);
 }
 
-bool ScriptedHttpServer::findRoute(const QString &target, Route &route, QString &key)
+bool StreamingHttpServer::findRoute(const QString &target, Route &route, QString &key)
 {
     QMutexLocker locker(&m_mutex);
     const QString path = target.left(target.indexOf(QLatin1Char('?')));
@@ -216,14 +216,14 @@ bool ScriptedHttpServer::findRoute(const QString &target, Route &route, QString 
     return false;
 }
 
-void ScriptedHttpServer::countRequest(const QString &key, const QByteArray &headers)
+void StreamingHttpServer::countRequest(const QString &key, const QByteArray &headers)
 {
     QMutexLocker locker(&m_mutex);
     ++m_counts[key];
     m_headers.insert(key, headers);
 }
 
-bool ScriptedHttpServer::isReleased(const QString &key) const
+bool StreamingHttpServer::isReleased(const QString &key) const
 {
     QMutexLocker locker(&m_mutex);
     return m_released.value(key);
