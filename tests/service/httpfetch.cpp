@@ -83,7 +83,8 @@ Fetched run(const QByteArray &verb, const QUrl &url,
     }
     f.error = reply->error();
     f.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    f.body = reply->readAll();
+    if (reply->isOpen())
+        f.body = reply->readAll();
     f.headers = reply->rawHeaderPairs();
     delete reply;
     return f;
