@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 
+namespace MusicService {
+
 using namespace ApiReplies;
 
 AccountApi::AccountApi(AccountStore &store, const Catalogue &catalogue,
@@ -197,3 +199,5 @@ HttpReply AccountApi::playlistTracks(const ApiRequest &request)
         return failure(NotFound, QStringLiteral("歌单不存在"));
     return m_catalogueApi.trackPage(own->tracks, paging);
 }
+
+} // namespace MusicService

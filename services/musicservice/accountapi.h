@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace MusicService {
+
 // Answers the account endpoints: SMS code, the two logins, token renewal,
 // user detail, user playlists and playlist tracks.
 class AccountApi
@@ -38,3 +40,5 @@ private:
     UserLibrary m_library;
     Log m_log;
 };
+
+} // namespace MusicService

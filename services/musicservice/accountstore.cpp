@@ -14,6 +14,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+namespace MusicService {
+
 namespace {
 
 qint64 nowSeconds()
@@ -279,3 +281,5 @@ void AccountStore::dropExpiredTokens()
             ++it;
     }
 }
+
+} // namespace MusicService

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+namespace MusicService {
+
 struct Account
 {
     qint64 userid = 0;
@@ -85,3 +87,5 @@ private:
     QHash<QString, Code> m_codes;
     qint64 m_nextUserid = 10000001;
 };
+
+} // namespace MusicService

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+namespace MusicService {
+
 // The service's reply forms. Success carries both families' markers
 // ("status" 1 and "errcode" 0); the failure form carries both families'
 // failure fields, so every caller recognises it whatever it reads.
@@ -58,3 +60,5 @@ inline HttpReply invalid(const QString &name)
 }
 
 } // namespace ApiReplies
+
+} // namespace MusicService

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 
+namespace MusicService {
+
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
@@ -305,3 +307,5 @@ std::vector<std::int16_t> AudioRenderer::render(const Score &score, quint64 seed
 {
     return Mixer(score, seed).run();
 }
+
+} // namespace MusicService

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace MusicService {
+
 // Turns a score into mono 16-bit samples: wavetable and plucked-string lead,
 // soft pad, bass and a small drum kit, with an echo on the lead.
 class AudioRenderer
@@ -14,3 +16,5 @@ public:
 
     static std::vector<std::int16_t> render(const Score &score, quint64 seed);
 };
+
+} // namespace MusicService

@@ -13,6 +13,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+namespace MusicService {
+
 namespace {
 
 QString readText(const QString &path)
@@ -222,3 +224,5 @@ QList<int> Catalogue::pickSongs(quint64 seed, int count) const
         std::swap(order[i], order[rng.range(0, i)]);
     return order.mid(0, std::min(count, int(order.size())));
 }
+
+} // namespace MusicService

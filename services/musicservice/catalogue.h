@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace MusicService {
+
 struct CatalogueSong
 {
     int index = 0;
@@ -67,3 +69,5 @@ private:
     QHash<QString, int> m_byLyricId;
     QList<CataloguePlaylist> m_playlists;
 };
+
+} // namespace MusicService

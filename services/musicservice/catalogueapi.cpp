@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
+namespace MusicService {
+
 using namespace ApiReplies;
 
 namespace {
@@ -337,3 +339,5 @@ HttpReply CatalogueApi::lyric(const ApiRequest &request) const
         reply.insert(QStringLiteral("decodeContent"), text);
     return HttpReply::json(reply);
 }
+
+} // namespace MusicService

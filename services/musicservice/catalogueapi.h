@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+namespace MusicService {
+
 struct Paging;
 
 // Answers the catalogue endpoints: hot keywords, suggestions, search, top
@@ -47,3 +49,5 @@ private:
     const Catalogue &m_catalogue;
     QString m_base;
 };
+
+} // namespace MusicService

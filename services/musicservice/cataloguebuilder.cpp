@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+namespace MusicService {
+
 namespace {
 
 struct Result
@@ -227,3 +229,5 @@ bool CatalogueBuilder::generate(const QString &dir, const Log &log, QString *err
             .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1));
     return true;
 }
+
+} // namespace MusicService

@@ -6,12 +6,15 @@
 #include <functional>
 #include <QString>
 
+namespace MusicService {
+
 // Creates the demo catalogue's audio and lyric files in a folder, once: a
 // manifest written last marks a complete catalogue, and a lock file keeps two
 // services that share the folder from generating it at the same time.
 class CatalogueBuilder
 {
 public:
+    // Raise whenever the generated files change, so old catalogues are made anew.
     static constexpr int formatVersion = 1;
     static constexpr const char *manifestName = "manifest.json";
 
@@ -29,3 +32,5 @@ private:
     static bool isComplete(const QString &dir);
     static bool generate(const QString &dir, const Log &log, QString *error);
 };
+
+} // namespace MusicService

@@ -13,6 +13,8 @@
 #include <QRadialGradient>
 #include <QtEndian>
 
+namespace MusicService {
+
 QByteArray CoverArt::jpeg(const QString &key, const QString &glyph, int size)
 {
     size = std::clamp(size, minSize, maxSize);
@@ -79,3 +81,5 @@ QByteArray CoverArt::jpeg(const QString &key, const QString &glyph, int size)
     image.save(&buffer, "JPEG", 85);
     return bytes;
 }
+
+} // namespace MusicService

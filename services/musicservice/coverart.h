@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace MusicService {
+
 // Draws the demo covers and avatars: colours and shapes follow from a key, so
 // every song, playlist and user has its own picture at any size.
 class CoverArt
@@ -13,3 +15,5 @@ public:
 
     static QByteArray jpeg(const QString &key, const QString &glyph, int size);
 };
+
+} // namespace MusicService

@@ -1,5 +1,7 @@
 #include "demodata.h"
 
+namespace MusicService {
+
 namespace DemoData {
 
 namespace {
@@ -270,3 +272,5 @@ const QStringList &signatures()
 }
 
 } // namespace DemoData
+
+} // namespace MusicService

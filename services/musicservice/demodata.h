@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace MusicService {
+
 // The made-up demo catalogue: titles, singers, albums, playlists and lyric
 // lines. Everything here was written for this service; nothing is taken from
 // real releases.
@@ -54,3 +56,5 @@ const QStringList &occupations();
 const QStringList &signatures();
 
 } // namespace DemoData
+
+} // namespace MusicService

@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 
+namespace MusicService {
+
 namespace {
 
 bool parseCount(const QString &text, qint64 *out)
@@ -223,3 +225,5 @@ QJsonObject FaultSettings::toJson() const
                          { QStringLiteral("delays"), delays },
                          { QStringLiteral("failures"), failures } };
 }
+
+} // namespace MusicService

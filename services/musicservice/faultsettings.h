@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace MusicService {
+
 // A forced failure for one endpoint (or "*" for all of them).
 struct FailureRule
 {
@@ -51,3 +53,5 @@ private:
     QHash<QString, int> m_delays; // "*" for every endpoint
     QHash<QString, FailureRule> m_failures;
 };
+
+} // namespace MusicService

@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QTcpSocket>
 
+namespace MusicService {
+
 ApiRequest ApiRequest::from(const QHttpServerRequest &request)
 {
     ApiRequest r;
@@ -130,3 +132,5 @@ void send(QTcpSocket *socket, const HttpReply &reply, bool keepAlive, bool headO
 }
 
 } // namespace HttpWriter
+
+} // namespace MusicService

@@ -11,6 +11,8 @@
 class QTcpSocket;
 class QHttpServerRequest;
 
+namespace MusicService {
+
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
 // One request, copied out of the server's request object so it can be
@@ -52,3 +54,5 @@ QByteArray head(int status, const HeaderList &headers);
 void send(QTcpSocket *socket, const HttpReply &reply, bool keepAlive, bool headOnly);
 
 } // namespace HttpWriter
+
+} // namespace MusicService

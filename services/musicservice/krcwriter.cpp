@@ -1,5 +1,7 @@
 #include "krcwriter.h"
 
+namespace MusicService {
+
 QString KrcWriter::write(const Score &score, const Meta &meta)
 {
     const QString eol = QStringLiteral("\r\n");
@@ -46,3 +48,5 @@ QString KrcWriter::write(const Score &score, const Meta &meta)
     }
     return out;
 }
+
+} // namespace MusicService

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace MusicService {
+
 // Writes the word-timed KRC text of a score: metadata lines, then one line per
 // sung line as [start,duration] followed by <offset,duration,0>word tags.
 class KrcWriter
@@ -19,3 +21,5 @@ public:
 
     static QString write(const Score &score, const Meta &meta);
 };
+
+} // namespace MusicService

@@ -13,6 +13,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using namespace MusicService;
+
 namespace {
 
 int g_signalPipe[2] = { -1, -1 };

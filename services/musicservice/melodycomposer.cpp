@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace MusicService {
+
 namespace {
 
 constexpr int kPentatonic[] = { 0, 2, 4, 7, 9 };
@@ -289,3 +291,5 @@ Score MelodyComposer::compose(const SongSpec &spec)
 {
     return Composer(spec).run();
 }
+
+} // namespace MusicService

@@ -4,6 +4,8 @@
 #include <lame/lame.h>
 #include <memory>
 
+namespace MusicService {
+
 QByteArray Mp3Encoder::encode(const std::vector<std::int16_t> &samples, int sampleRate)
 {
     std::unique_ptr<lame_global_flags, int (*)(lame_global_flags *)> lame(lame_init(), lame_close);
@@ -45,3 +47,5 @@ QByteArray Mp3Encoder::encode(const std::vector<std::int16_t> &samples, int samp
         std::memcpy(out.data(), buffer.data(), tagSize);
     return out;
 }
+
+} // namespace MusicService

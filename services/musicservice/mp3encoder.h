@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <vector>
 
+namespace MusicService {
+
 // Encodes mono 16-bit samples as constant 128 kbit/s MP3 with LAME. The first
 // frame is the Info tag (length, encoder delay and padding), so players know
 // the duration from the first bytes.
@@ -15,3 +17,5 @@ public:
     // Empty on failure.
     static QByteArray encode(const std::vector<std::int16_t> &samples, int sampleRate);
 };
+
+} // namespace MusicService

@@ -15,6 +15,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+namespace MusicService {
+
 MusicServer::MusicServer(Catalogue &catalogue, AccountStore &accounts, UpdateOffer &update,
                          FaultSettings &faults, QString workDir, bool quiet)
     : m_catalogue(catalogue)
@@ -425,3 +427,5 @@ void MusicServer::logRequest(const ApiRequest &request, int status, qint64 start
                         status ? QString::number(status) : QStringLiteral("no reply"))
                    .arg(m_clock.elapsed() - started));
 }
+
+} // namespace MusicService

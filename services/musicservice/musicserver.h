@@ -10,6 +10,8 @@
 #include <QCache>
 #include <QElapsedTimer>
 
+namespace MusicService {
+
 class AccountStore;
 class Catalogue;
 
@@ -65,3 +67,5 @@ private:
     QCache<QString, QByteArray> m_images;
     QElapsedTimer m_clock;
 };
+
+} // namespace MusicService

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <optional>
 
+namespace MusicService {
+
 // "page" (1-based) and "pagesize" of a request: missing ones take their
 // defaults, malformed ones are refused, oversized pages are cut to maxSize.
 struct Paging
@@ -40,3 +42,5 @@ struct Paging
         return std::nullopt;
     }
 };
+
+} // namespace MusicService

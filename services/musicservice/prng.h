@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace MusicService {
+
 // A small deterministic generator (SplitMix64), so the same seed gives the
 // same catalogue on every machine and standard library.
 class Prng
@@ -35,3 +37,5 @@ public:
 private:
     std::uint64_t m_state;
 };
+
+} // namespace MusicService

@@ -6,6 +6,8 @@
 #include <QtGlobal>
 #include <QVector>
 
+namespace MusicService {
+
 // A composed song: notes in beats, plus the sung lines whose words sit on the
 // melody's notes. The renderer and the lyric writer both read it, so the
 // lyric timings always match the audio.
@@ -68,3 +70,5 @@ struct SongSpec
     QStringList chorus; // sung again at every chorus
     QStringList verses; // taken four at a time, in order, cycling
 };
+
+} // namespace MusicService

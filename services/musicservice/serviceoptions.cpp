@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+namespace MusicService {
+
 bool ServiceOptions::parse(const QStringList &arguments, ServiceOptions *out, QString *message,
                            bool *isError)
 {
@@ -146,3 +148,5 @@ bool ServiceOptions::parse(const QStringList &arguments, ServiceOptions *out, QS
     out->quiet = parser.isSet(quiet);
     return true;
 }
+
+} // namespace MusicService

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace MusicService {
+
 // The command line of mirelo-service.
 struct ServiceOptions
 {
@@ -26,3 +28,5 @@ struct ServiceOptions
     static bool parse(const QStringList &arguments, ServiceOptions *out, QString *message,
                       bool *isError);
 };
+
+} // namespace MusicService

@@ -6,10 +6,12 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+namespace MusicService {
+
 namespace {
 
-constexpr qint64 kSlice = 64 * 1024;
-constexpr qint64 kHighWater = 256 * 1024; // keep the socket buffer about this full
+constexpr qint64 kSlice = 256 * 1024;
+constexpr qint64 kHighWater = 1024 * 1024; // keep the socket buffer about this full
 constexpr int kTickMs = 20;
 
 } // namespace
@@ -110,3 +112,5 @@ void StreamSender::finish()
     disconnect(m_socket, nullptr, this, nullptr);
     deleteLater();
 }
+
+} // namespace MusicService

@@ -10,6 +10,8 @@ class QFile;
 class QTcpSocket;
 class QTimer;
 
+namespace MusicService {
+
 // How one file body goes out: which bytes, how fast, and whether the
 // connection is cut short (the fault switches of the stream endpoints).
 struct StreamPlan
@@ -54,3 +56,5 @@ private:
     bool m_done = false;
     bool m_closeAfter = false;
 };
+
+} // namespace MusicService

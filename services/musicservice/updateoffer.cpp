@@ -11,6 +11,8 @@
 #include <QSaveFile>
 #include <QUrl>
 
+namespace MusicService {
+
 bool UpdateOffer::set(const QString &version, const QString &file, const QString &notes,
                       const QString &workDir, QString *error)
 {
@@ -95,3 +97,5 @@ QJsonObject UpdateOffer::toJson() const
                          { QStringLiteral("size"), m_fileSize },
                          { QStringLiteral("md5"), m_md5 } };
 }
+
+} // namespace MusicService

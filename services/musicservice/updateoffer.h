@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace MusicService {
+
 // The program version the service offers, its release notes and the
 // installer file it serves with its MD5 digest. Without a version the service
 // answers every check with the caller's own version: no update.
@@ -31,3 +33,5 @@ private:
     QString m_md5;
     qint64 m_fileSize = 0;
 };
+
+} // namespace MusicService

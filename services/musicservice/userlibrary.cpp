@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+namespace MusicService {
+
 QList<UserPlaylist> UserLibrary::playlists(qint64 userid) const
 {
     QStringList names { QStringLiteral("我喜欢"), QStringLiteral("默认收藏") };
@@ -70,3 +72,5 @@ QJsonObject UserLibrary::profile(const Account &account) const
         { QStringLiteral("playlist_count"), int(playlists(account.userid).size()) },
     };
 }
+
+} // namespace MusicService

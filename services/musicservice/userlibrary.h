@@ -6,6 +6,8 @@
 #include <optional>
 #include <QJsonObject>
 
+namespace MusicService {
+
 struct UserPlaylist
 {
     QString globalId;
@@ -35,3 +37,5 @@ public:
 private:
     const Catalogue &m_catalogue;
 };
+
+} // namespace MusicService
