@@ -1,5 +1,6 @@
 #include "app/servicesettings.h"
 #include "platform/installerlauncher.h"
+#include "serviceprocess.h"
 #include "updater/appupdater.h"
 #include "updateserver.h"
 
@@ -29,6 +30,7 @@ private slots:
     void installBeforeDownloadDoesNothing();
     void installerThatCannotStart();
     void removedInstallerIsNotStarted();
+    void verifiedFromMusicService();
     // Ends the test's event loops for good (QCoreApplication::exit): keep it last.
     void fullUpdateStartsInstallerAndQuits();
 
@@ -119,6 +121,42 @@ void TestUpdateInstall::removedInstallerIsNotStarted()
     QCOMPARE(started.count(), 0);
     QCOMPARE(failed.count(), 1);
     QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("Installer file not found"));
+}
+
+void TestUpdateInstall::verifiedFromMusicService()
+{
+    const QString script = QDir(m_temp->path()).filePath(QStringLiteral("offered-setup.sh"));
+    const QByteArray content = "#!/bin/sh\nexit 0\n";
+    {
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    ServiceProcess service({ QStringLiteral("--update-version"), QStringLiteral("0.6.1"),
+                             QStringLiteral("--update-file"), script,
+                             QStringLiteral("--update-notes"), QStringLiteral("修复播放问题") });
+    QVERIFY2(service.start(), qPrintable(service.errorString()));
+    qputenv("MIRELO_SERVICE_BASE", service.baseUrl().toUtf8());
+    ServiceSettings::reload();
+    AppUpdater updater;
+    qputenv("MIRELO_SERVICE_BASE", m_server->serviceBase().toUtf8());
+    ServiceSettings::reload();
+
+    QSignalSpy checked(&updater, &AppUpdater::checkFinished);
+    updater.checkForUpdate();
+    QVERIFY(checked.wait(5000));
+    QCOMPARE(checked.at(0).at(0).toBool(), true);
+    QCOMPARE(updater.latestVersion(), QStringLiteral("0.6.1"));
+    QCOMPARE(updater.releaseNotes(), QStringLiteral("修复播放问题"));
+
+    QSignalSpy downloaded(&updater, &AppUpdater::downloadFinished);
+    QSignalSpy failed(&updater, &AppUpdater::downloadFailed);
+    updater.downloadUpdate();
+    QVERIFY(downloaded.wait(10000));
+    QCOMPARE(failed.count(), 0);
+    QFile file(updater.installerPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
 }
 
 void TestUpdateInstall::fullUpdateStartsInstallerAndQuits()

@@ -145,6 +145,7 @@ Popup {
         Text {
             id: label
             anchors.centerIn: parent
+            font.family: AppTheme.fontFamily
             font.pixelSize: 13
             color: AppTheme.textSecondary
             textFormat: Text.PlainText
@@ -178,6 +179,7 @@ Popup {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: dialog.hasUpdate ? "发现新版本" : "已是最新版本"
+            font.family: AppTheme.fontFamily
             font.pixelSize: 18
             font.bold: true
             color: AppTheme.textPrimary
@@ -192,11 +194,13 @@ Popup {
             Text {
                 text: dialog.updater ? dialog.updater.currentVersion : ""
                 textFormat: Text.PlainText
+                font.family: AppTheme.fontFamily
                 font.pixelSize: 13
                 color: AppTheme.textMuted
             }
             Text {
                 text: "→"
+                font.family: AppTheme.fontFamily
                 font.pixelSize: 13
                 font.bold: true
                 color: AppTheme.accent
@@ -205,6 +209,7 @@ Popup {
                 objectName: "latestVersion"
                 text: dialog.updater ? dialog.updater.latestVersion : ""
                 textFormat: Text.PlainText
+                font.family: AppTheme.fontFamily
                 font.pixelSize: 13
                 font.bold: true
                 color: AppTheme.successColor
@@ -222,6 +227,7 @@ Popup {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "v" + (dialog.updater ? dialog.updater.currentVersion : "")
                 textFormat: Text.PlainText
+                font.family: AppTheme.fontFamily
                 font.pixelSize: 14
                 font.bold: true
                 color: AppTheme.successColor
@@ -229,6 +235,7 @@ Popup {
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "当前版本更新内容"
+                font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 color: AppTheme.textMuted
             }
@@ -255,6 +262,7 @@ Popup {
                     text: dialog.updater ? dialog.updater.releaseNotes : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
+                    font.family: AppTheme.fontFamily
                     font.pixelSize: 12
                     lineHeight: 1.4
                     color: AppTheme.textSecondary
@@ -295,6 +303,7 @@ Popup {
                 objectName: "progressText"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: Math.round((dialog.updater ? dialog.updater.downloadProgress : 0) * 100) + "%"
+                font.family: AppTheme.fontFamily
                 font.pixelSize: 11
                 color: AppTheme.textMuted
             }
@@ -308,6 +317,7 @@ Popup {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
+            font.family: AppTheme.fontFamily
             font.pixelSize: 12
             color: AppTheme.errorColor
         }
