@@ -198,15 +198,20 @@ void PlaylistManager::removeSong(int index)
     if (index < 0 || index >= list.size())
         return;
     list.removeAt(index);
+    // The index is adjusted before the queue is written, so that the file
+    // names the same current song.
+    const int before = m_currentIndex;
+    if (index == m_currentIndex)
+        m_currentIndex = -1;
+    else if (index < m_currentIndex)
+        --m_currentIndex;
     if (m_type == Normal)
         savePlaylistCache();
     emit playlistUpdated();
-    if (index == m_currentIndex) {
-        setCurrentIndex(-1);
+    if (m_currentIndex != before)
+        emit currentIndexChanged(m_currentIndex);
+    if (index == before)
         emit currentSongChanged();
-    } else if (index < m_currentIndex) {
-        setCurrentIndex(m_currentIndex - 1);
-    }
 }
 
 void PlaylistManager::clearPlaylist()
@@ -627,20 +632,18 @@ void PlaylistManager::checkDamagedCache(const QString &path, qint64 size)
 
 void PlaylistManager::onceLoaded(quint64 token, std::function<void()> action)
 {
+    // The back end reports LoadedMedia late, after a start of playback has
+    // already reported BufferedMedia, so only the loaded (or failed) status
+    // ends the wait.
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = connect(
         m_engine->player(), &QMediaPlayer::mediaStatusChanged, this,
         [this, connection, token, action = std::move(action)](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::LoadingMedia)
+            if (status != QMediaPlayer::LoadedMedia && status != QMediaPlayer::InvalidMedia)
                 return;
             disconnect(*connection);
-            if (status != QMediaPlayer::LoadedMedia)
-                return;
-            // Not from inside the player's own setSource().
-            QTimer::singleShot(0, this, [this, token, action] {
-                if (token == m_songToken)
-                    action();
-            });
+            if (status == QMediaPlayer::LoadedMedia && token == m_songToken)
+                action();
         });
 }
 
