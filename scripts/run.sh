@@ -42,7 +42,9 @@ room_bin="$build/services/roomserver/mirelo-room"
 
 if [ -z "${MIRELO_SERVICE_BASE:-}" ]; then
   echo "Starting the local music service (first start generates the demo catalogue)..."
-  port="$(start_service "$service_bin" MIRELO_SERVICE_PORT "$data/service.log" --data-dir "$data")"
+  # The demo catalogue is shared with the tests of this build folder.
+  port="$(start_service "$service_bin" MIRELO_SERVICE_PORT "$data/service.log" --data-dir "$data" \
+    --catalogue-dir "$build/services/musicservice/demo-catalogue")"
   export MIRELO_SERVICE_BASE="http://127.0.0.1:$port/api"
   echo "Music service: $MIRELO_SERVICE_BASE (log and SMS codes: $data/service.log)"
 fi

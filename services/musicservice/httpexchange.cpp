@@ -38,6 +38,17 @@ ApiRequest ApiRequest::from(const QHttpServerRequest &request)
         r.endpoint = r.path.mid(5);
     r.query = request.query();
     r.headers = request.headers();
+    // Form fields in a POST body count like query items (the query wins).
+    if (r.header("content-type").toLower().startsWith("application/x-www-form-urlencoded")
+        && !request.body().isEmpty()) {
+        QByteArray body = request.body();
+        body.replace('+', "%20"); // a form body writes spaces as "+"
+        const QUrlQuery form(QString::fromLatin1(body));
+        for (const auto &item : form.queryItems(QUrl::FullyEncoded)) {
+            if (!r.query.hasQueryItem(item.first))
+                r.query.addQueryItem(item.first, item.second);
+        }
+    }
     r.remote = request.remoteAddress();
     const QByteArray connection = r.header("connection").toLower();
     r.keepAlive = !connection.contains("close");

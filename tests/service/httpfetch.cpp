@@ -55,7 +55,8 @@ namespace HttpFetch {
 namespace {
 
 Fetched run(const QByteArray &verb, const QUrl &url,
-            const QList<QPair<QByteArray, QByteArray>> &headers, int timeoutMs)
+            const QList<QPair<QByteArray, QByteArray>> &headers, int timeoutMs,
+            const QByteArray &body = QByteArray())
 {
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
@@ -66,8 +67,7 @@ Fetched run(const QByteArray &verb, const QUrl &url,
                           QByteArrayLiteral("application/x-www-form-urlencoded"));
     QElapsedTimer clock;
     clock.start();
-    QNetworkReply *reply
-        = verb == "POST" ? manager.post(request, QByteArray()) : manager.get(request);
+    QNetworkReply *reply = verb == "POST" ? manager.post(request, body) : manager.get(request);
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -97,9 +97,9 @@ Fetched get(const QUrl &url, const QList<QPair<QByteArray, QByteArray>> &headers
     return run("GET", url, headers, timeoutMs);
 }
 
-Fetched post(const QUrl &url, int timeoutMs)
+Fetched post(const QUrl &url, int timeoutMs, const QByteArray &body)
 {
-    return run("POST", url, {}, timeoutMs);
+    return run("POST", url, {}, timeoutMs, body);
 }
 
 QUrl url(const QString &base, const QString &path, const QList<QPair<QString, QString>> &query)

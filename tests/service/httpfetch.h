@@ -33,7 +33,8 @@ namespace HttpFetch {
 
 Fetched get(const QUrl &url, const QList<QPair<QByteArray, QByteArray>> &headers = {},
             int timeoutMs = 30000);
-Fetched post(const QUrl &url, int timeoutMs = 30000);
+// An empty body unless one is given (sent as form fields).
+Fetched post(const QUrl &url, int timeoutMs = 30000, const QByteArray &body = QByteArray());
 // base + path + "?" + the items, each value percent-encoded whole.
 QUrl url(const QString &base, const QString &path,
          const QList<QPair<QString, QString>> &query = {});

@@ -201,6 +201,14 @@ void TestServiceAccounts::passwordLogin()
     QVERIFY(refused(post(QStringLiteral("/login"),
                          { { "username", "nobody" }, { "password", m_service.demoPassword() } })));
     QVERIFY(refused(post(QStringLiteral("/login"), { { "username", m_service.demoUser() } })));
+
+    // Fields may also come as a form body.
+    const QByteArray form = "username=" + QUrl::toPercentEncoding(m_service.demoUser())
+        + "&password=" + QUrl::toPercentEncoding(m_service.demoPassword());
+    const Fetched byForm
+        = HttpFetch::post(QUrl(m_service.baseUrl() + QStringLiteral("/login")), 30000, form);
+    QVERIFY(succeeded(byForm.json()));
+    m_secrets.append(jsonAt(byForm.json(), QStringLiteral("data.token")).toString());
 }
 
 void TestServiceAccounts::renewalReplacesToken()
