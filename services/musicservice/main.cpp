@@ -9,14 +9,17 @@
 #include <csignal>
 #include <cstdio>
 #include <QGuiApplication>
+#ifdef Q_OS_UNIX
 #include <QSocketNotifier>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 using namespace MusicService;
 
 namespace {
 
+#ifdef Q_OS_UNIX
 int g_signalPipe[2] = { -1, -1 };
 
 void onSignal(int)
@@ -46,6 +49,9 @@ void installSignalHandlers(QCoreApplication *app)
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 }
+#else
+void installSignalHandlers(QCoreApplication *) { }
+#endif
 
 } // namespace
 
