@@ -38,6 +38,7 @@ PlaylistManager::PlaylistManager(QObject *parent)
     QMediaPlayer *player = m_engine->player();
     connect(player, &QMediaPlayer::mediaStatusChanged, this, &PlaylistManager::handleMediaStatus);
     connect(player, &QMediaPlayer::positionChanged, this, &PlaylistManager::handlePosition);
+    connect(&m_lyricParser, &LyricParser::parselyricsuc, this, &PlaylistManager::parselyricsuc);
     connect(player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error error, const QString &text) {
                 // Also reported from inside setSource(): handled once the caller is
@@ -763,12 +764,25 @@ void PlaylistManager::parselyricsuc()
 
 void PlaylistManager::lookUpLyrics(const SongInfo &song, int index, LyricOrigin origin)
 {
-    Q_UNUSED(song)
-    Q_UNUSED(index)
-    Q_UNUSED(origin)
+    Q_UNUSED(song) // looked up again at index when the lyric arrives
+    switch (origin) {
+    case LyricOrigin::PlayByIndex:
+        m_lyricLookup.lookup(index, LyricLookup::Entry::PlayByIndex);
+        break;
+    case LyricOrigin::PlayByHash:
+        m_lyricLookup.lookup(index, LyricLookup::Entry::PlayByHash);
+        break;
+    case LyricOrigin::LoadPaused:
+        m_lyricLookup.lookup(index, LyricLookup::Entry::LoadPaused);
+        break;
+    case LyricOrigin::Restore:
+        m_lyricLookup.lookup(index, LyricLookup::Entry::Restore);
+        break;
+    }
 }
 
 void PlaylistManager::advanceLyrics(qint64 position)
 {
-    Q_UNUSED(position)
+    if (m_lyricTracker.update(m_lyricParser, position))
+        emit currlyricChanged();
 }

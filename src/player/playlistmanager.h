@@ -2,6 +2,9 @@
 
 #include "app/lyricline.h"
 #include "app/songinfo.h"
+#include "lyrics/lyriclookup.h"
+#include "lyrics/lyricparser.h"
+#include "lyrics/lyrictracker.h"
 #include "playbackrecovery.h"
 
 #include <QImage>
@@ -69,16 +72,16 @@ public:
     QString duration() const { return m_duration; }
     QList<SongInfo> playlist() const { return m_playlist; }
     int playlistcount() const { return int(activeList().size()); }
-    QString currlyric() const { return m_currlyric; }
+    QString currlyric() const { return m_lyricTracker.text(); }
     playlist_type type() const { return m_type; }
     QList<SongInfo> togetherplaylist() const { return m_togetherPlaylist; }
     QList<SongInfo> recentPlaylist() const { return m_recentPlaylist; }
-    QList<LyricLine> lyricLines() const { return m_lyricLines; }
-    qlonglong lyricsindex() const { return m_lyricsIndex; }
-    int lyricCharIndex() const { return m_lyricCharIndex; }
-    float lyricCharProgress() const { return m_lyricCharProgress; }
-    QVariantList lyricChars() const { return m_lyricChars; }
-    int lyricCharCount() const { return m_lyricCharCount; }
+    QList<LyricLine> lyricLines() const { return m_lyricParser.lines(); }
+    qlonglong lyricsindex() const { return m_lyricParser.currentLineIndex(); }
+    int lyricCharIndex() const { return m_lyricTracker.charIndex(); }
+    float lyricCharProgress() const { return m_lyricTracker.charProgress(); }
+    QVariantList lyricChars() const { return m_lyricTracker.chars(); }
+    int lyricCharCount() const { return m_lyricTracker.charCount(); }
     double downloadProgress() const;
     bool isBuffering() const;
     qint64 bytesReceived() const;
@@ -218,11 +221,7 @@ private:
     int m_giveUpsInARow = 0;
     SongInfo m_streamingSong;
 
-    QList<LyricLine> m_lyricLines;
-    qlonglong m_lyricsIndex = 0;
-    QString m_currlyric = QStringLiteral("Mirelo音乐！");
-    int m_lyricCharIndex = -1;
-    float m_lyricCharProgress = 0;
-    QVariantList m_lyricChars;
-    int m_lyricCharCount = 0;
+    LyricParser m_lyricParser;
+    LyricTracker m_lyricTracker;
+    LyricLookup m_lyricLookup { &m_network, &m_lyricParser, [this] { return &activeList(); } };
 };
