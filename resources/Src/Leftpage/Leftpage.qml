@@ -8,9 +8,10 @@ Item {
     property int currentIndex: 0
     readonly property real entryWidth: width - 24
 
+    // The selected entry's page is pushed again as well: when another page
+    // was opened from it (a playlist from home), this leads back to it; when
+    // it is already shown, the page stack ignores the push.
     function select(index, page) {
-        if (index === currentIndex)
-            return
         currentIndex = index
         BasicConfig.pushPage(page)
     }

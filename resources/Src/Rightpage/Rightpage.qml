@@ -34,7 +34,6 @@ Item {
             pageLoaders[url] = loader
         }
         loader.pageActive = true
-        loader.visible = true
         if (loader.status === Loader.Ready)
             loader.opacity = 1
         currentOverlayUrl = url
@@ -133,13 +132,11 @@ Item {
             anchors.fill: parent
             z: 1
             opacity: 0
+            // Hidden once faded out, also when hidden before its fade-in began.
+            visible: pageActive || opacity > 0
             onLoaded: {
                 if (pageActive)
                     opacity = 1
-            }
-            onOpacityChanged: {
-                if (opacity === 0 && !pageActive)
-                    visible = false
             }
 
             Behavior on opacity {
