@@ -252,6 +252,7 @@ void PlaylistManager::playIndex(int index, LyricOrigin origin)
     }
     const SongInfo song = activeList().at(index);
     const quint64 token = beginSong();
+    m_giveUpsInARow = 0;
     if (!playFromCache(song, index)) {
         if (!song.url.isEmpty()) {
             qCDebug(lcPlayer) << "已有url，直接播放";
@@ -523,6 +524,8 @@ void PlaylistManager::handlePosition(qint64 position)
     const qint64 length = m_engine->duration();
     if (length <= 0)
         return;
+    if (position > 0)
+        m_giveUpsInARow = 0;
     m_percent = static_cast<float>(position) / static_cast<float>(length);
     m_percentstr = formatTime(position);
     emit percentChanged();
@@ -533,7 +536,6 @@ void PlaylistManager::handlePosition(qint64 position)
 void PlaylistManager::handleMediaStatus(QMediaPlayer::MediaStatus status)
 {
     if (status == QMediaPlayer::LoadedMedia) {
-        m_giveUpsInARow = 0;
         const qint64 length = m_engine->duration();
         m_duration = formatTime(length);
         emit durationChanged();
