@@ -13,6 +13,7 @@ struct Values
 {
     QString serviceBase;
     QString roomServer;
+    QString roomCaFile;
 };
 
 std::optional<Values> &cached()
@@ -53,12 +54,16 @@ const Values &values()
         base = qEnvironmentVariable("MIRELO_SERVICE_BASE");
     if (qEnvironmentVariableIsSet("MIRELO_ROOM_SERVER"))
         room = qEnvironmentVariable("MIRELO_ROOM_SERVER");
+    QString roomCa = file.value(QStringLiteral("service/roomCaFile")).toString();
+    if (qEnvironmentVariableIsSet("MIRELO_ROOM_CA_FILE"))
+        roomCa = qEnvironmentVariable("MIRELO_ROOM_CA_FILE");
 
     Values v;
     v.serviceBase = validated(base, { QStringLiteral("http"), QStringLiteral("https") },
                               ServiceSettings::defaultServiceBase, "service base");
     v.roomServer = validated(room, { QStringLiteral("ws"), QStringLiteral("wss") },
                              ServiceSettings::defaultRoomServer, "room server");
+    v.roomCaFile = roomCa.trimmed();
     slot = v;
     return *slot;
 }
@@ -73,6 +78,11 @@ QString ServiceSettings::serviceBase()
 QString ServiceSettings::roomServer()
 {
     return values().roomServer;
+}
+
+QString ServiceSettings::roomCaFile()
+{
+    return values().roomCaFile;
 }
 
 QString ServiceSettings::updateCheckUrl()

@@ -1,6 +1,445 @@
 #include "websocketclient.h"
 
-WebSocketClient::WebSocketClient(PlaylistManager *, UserManager *, QObject *parent)
+#include "app/logging.h"
+#include "chattimeline.h"
+#include "roomaddress.h"
+#include "roomconnection.h"
+#include "roomlistfetcher.h"
+#include "roomprotocol.h"
+#include "togetherplayer.h"
+#include "togethersync.h"
+#include "useraccountadapter.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QWebSocket>
+
+WebSocketClient::WebSocketClient(PlaylistManager *player, UserManager *users, QObject *parent)
     : QObject(parent)
+    , m_connection(new RoomConnection(this))
+    , m_dispatcher(new RoomDispatcher(this))
+    , m_chat(new ChatTimeline(
+          [this](const QString &text) {
+              sendRequest(RoomProtocol::Chat, QJsonObject { { QStringLiteral("message"), text } });
+          },
+          this))
+    , m_roomListFetcher(new RoomListFetcher(this))
+    , m_sync(new TogetherSync(this))
+    , m_url(RoomAddress::socketUrl())
 {
+    Q_UNUSED(player)
+    if (users) {
+        m_ownAccount = std::make_unique<UserAccountAdapter>(users);
+        m_userManager = m_ownAccount.get();
+    }
+    RoomAddress::installExtraCertificateAuthority();
+
+    connect(m_connection, &RoomConnection::connected, this, &WebSocketClient::onConnected);
+    connect(m_connection, &RoomConnection::disconnected, this, &WebSocketClient::onDisconnected);
+    connect(m_connection, &RoomConnection::textReceived, this,
+            &WebSocketClient::onTextMessageReceived);
+    connect(m_connection, &RoomConnection::binaryReceived, this,
+            &WebSocketClient::onBinaryMessageReceived);
+    connect(m_connection, &RoomConnection::socketError, this, &WebSocketClient::onError);
+    connect(m_connection, &RoomConnection::heartbeatDue, this, &WebSocketClient::sendHeartbeat);
+    connect(m_connection, &RoomConnection::silenceCheckDue, this,
+            &WebSocketClient::checkHeartbeatTimeout);
+
+    connect(m_dispatcher, &RoomDispatcher::songInfoReceived, m_sync, &TogetherSync::applySongInfo);
+    connect(m_dispatcher, &RoomDispatcher::playlistReceived, this,
+            &WebSocketClient::applyPlaylistMessage);
+    connect(m_dispatcher, &RoomDispatcher::clientListReceived, this,
+            &WebSocketClient::clientListUpdated);
+    connect(m_dispatcher, &RoomDispatcher::progressReceived, m_sync,
+            &TogetherSync::applyProgressSync);
+    connect(m_dispatcher, &RoomDispatcher::chatReceived, m_chat, &ChatTimeline::handleChatMessage);
+    connect(m_dispatcher, &RoomDispatcher::actionsReceived, this,
+            [this](const QJsonArray &actions) {
+                m_chat->mergeRoomActions(actions);
+                emit roomActionsReceived(actions);
+            });
+    connect(m_dispatcher, &RoomDispatcher::errorAnswerReceived, this,
+            &WebSocketClient::handleErrorAnswer);
+
+    connect(m_sync, &TogetherSync::songInfoUpdated, this, &WebSocketClient::songInfoUpdated);
+    connect(m_sync, &TogetherSync::currentSongRequested, this,
+            [this] { sendRequest(RoomProtocol::CurrentSong); });
+
+    connect(m_chat, &ChatTimeline::messagesUpdated, this, &WebSocketClient::messagesUpdated);
+    connect(m_chat, &ChatTimeline::messageConfirmed, this, &WebSocketClient::messageConfirmed);
+    connect(m_chat, &ChatTimeline::chatMessageReceived, this,
+            &WebSocketClient::chatMessageReceived);
+    connect(m_roomListFetcher, &RoomListFetcher::roomListUpdated, this,
+            &WebSocketClient::roomListUpdated);
+
+    createSocket();
+}
+
+WebSocketClient::~WebSocketClient() = default;
+
+void WebSocketClient::setTogetherPlayer(TogetherPlayer *player)
+{
+    m_ownPlayer.reset();
+    m_playlistManager = player;
+    m_sync->setPlayer(player);
+}
+
+void WebSocketClient::setTogetherAccount(TogetherAccount *account)
+{
+    m_ownAccount.reset();
+    m_userManager = account;
+}
+
+QVariantList WebSocketClient::roomList() const
+{
+    return m_roomListFetcher->roomList();
+}
+
+QVariantList WebSocketClient::messages() const
+{
+    return m_chat->messages();
+}
+
+int WebSocketClient::heartbeatInterval() const
+{
+    return m_connection->heartbeatInterval();
+}
+
+QString WebSocketClient::currentSongHash() const
+{
+    return m_sync->currentSongHash();
+}
+
+void WebSocketClient::createSocket()
+{
+    m_connection->createSocket();
+}
+
+void WebSocketClient::setState(ConnectionState state)
+{
+    m_state = state;
+    emit connectionStateChanged(state);
+}
+
+void WebSocketClient::setUrl(const QString &roomid, const QString &userid)
+{
+    if (roomid != m_roomid) {
+        m_roomid = roomid;
+        emit roomidChanged();
+    }
+    m_userid = userid;
+
+    const bool loggedIn = m_userManager && m_userManager->isLoggedIn();
+    const QString nickname = loggedIn ? m_userManager->nickname() : QString();
+    const QString avatar = loggedIn ? m_userManager->avatarUrl() : QString();
+
+    // A null value would leave out the "=" of an empty item.
+    const auto item
+        = [](const QString &value) { return value.isNull() ? QStringLiteral("") : value; };
+    QUrl url = RoomAddress::socketUrl();
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("userid"), item(userid));
+    query.addQueryItem(QStringLiteral("roomid"), item(roomid));
+    query.addQueryItem(QStringLiteral("nickname"), item(nickname));
+    query.addQueryItem(QStringLiteral("avatar"), item(avatar));
+    url.setQuery(query);
+
+    if (url != m_url) {
+        // Also while a connection is still being set up: the new room replaces it.
+        if (m_state != Disconnected)
+            disconnectFromServer();
+    } else if (m_state != Disconnected) {
+        return;
+    }
+    m_url = url;
+    createSocket();
+    emit urlChanged(m_url.toString());
+    connectToServer();
+}
+
+void WebSocketClient::connectToServer()
+{
+    if (m_state == Connecting || m_state == Connected) {
+        emit logMessage(QStringLiteral("WebSocket 正在连接或已连接，无需重复连接"));
+        return;
+    }
+    if (!m_url.isValid()) {
+        emit errorOccurred(QStringLiteral("无效的服务器URL: ") + m_url.toString());
+        return;
+    }
+    setState(Connecting);
+    emit logMessage(QStringLiteral("正在连接服务器: ") + m_url.toString());
+    m_connection->open(m_url);
+}
+
+void WebSocketClient::onConnected()
+{
+    m_state = Connected;
+    m_reconnectAttempts = 0;
+    m_sync->clearCurrentSongHash();
+    m_connection->startClock();
+    emit connectionStateChanged(Connected);
+    emit connectionStatusChanged(true);
+    emit logMessage(QStringLiteral("WebSocket 连接成功"));
+    m_connection->startHeartbeat();
+    if (m_playlistManager)
+        m_playlistManager->setPlaylistType(1);
+    QTimer::singleShot(syncDelayMs, this, &WebSocketClient::syncAfterConnect);
+}
+
+void WebSocketClient::syncAfterConnect()
+{
+    if (m_state != Connected)
+        return;
+    requestPlaylist();
+    requestClientList();
+    sendRequest(RoomProtocol::CurrentSong);
+}
+
+void WebSocketClient::onTextMessageReceived(const QString &message)
+{
+    m_connection->noteTextFrame();
+    emit messageReceived(message);
+    const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());
+    const QJsonObject json = document.isObject() ? document.object() : QJsonObject();
+    if (json.isEmpty())
+        return;
+    emit jsonReceived(json);
+    handleRoomMessage(json);
+}
+
+void WebSocketClient::onBinaryMessageReceived(const QByteArray &data)
+{
+    emit binaryReceived(data);
+}
+
+void WebSocketClient::onError(const QString &error)
+{
+    emit errorOccurred(error);
+}
+
+void WebSocketClient::sendJson(const QJsonObject &json)
+{
+    if (m_state != Connected || !m_connection->hasSocket())
+        return;
+    m_connection->sendText(QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)));
+}
+
+void WebSocketClient::sendString(const QString &message)
+{
+    if (m_state != Connected || !m_connection->hasSocket())
+        return;
+    m_connection->sendText(message);
+}
+
+void WebSocketClient::sendHeartbeat()
+{
+    if (m_state != Connected)
+        return;
+    sendJson({ { QStringLiteral("type"), QStringLiteral("heartbeat") },
+               { QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch() } });
+}
+
+void WebSocketClient::setHeartbeatInterval(int seconds)
+{
+    m_connection->setHeartbeatInterval(qMax(seconds, 5));
+}
+
+void WebSocketClient::checkHeartbeatTimeout()
+{
+    if (m_state != Connected)
+        return;
+    const qint64 silent = m_connection->msSinceLastMessage();
+    const int limit = m_connection->silenceLimitMs();
+    if (silent > limit) {
+        emit logMessage(QStringLiteral("心跳超时 (%1s 无响应)，主动断开连接").arg(silent / 1000));
+        m_connection->close(false);
+        return;
+    }
+    // Woken a little before the limit: look again once it has passed.
+    m_connection->armSilenceCheck(static_cast<int>(limit - silent) + 1);
+}
+
+void WebSocketClient::disconnectFromServer()
+{
+    m_autoReconnect = false;
+    m_connection->stopTimers();
+    m_connection->close(true);
+    setState(Disconnected);
+    emit connectionStatusChanged(false);
+    m_chat->clear();
+    leaveTogetherMode();
+    emit logMessage(QStringLiteral("已断开服务器连接"));
+}
+
+void WebSocketClient::onDisconnected()
+{
+    setState(Disconnected);
+    emit connectionStatusChanged(false);
+    emit logMessage(QStringLiteral("WebSocket 连接断开"));
+    m_connection->stopTimers();
+    m_chat->clear();
+    m_chat->dropPendingTimers();
+    leaveTogetherMode();
+    emit serverNotice(QStringLiteral("连接已断开，请重新加入房间"), QStringLiteral("error"));
+    emit connectFail();
+}
+
+void WebSocketClient::leaveTogetherMode()
+{
+    if (!m_playlistManager)
+        return;
+    m_playlistManager->pauseOrResume(true);
+    m_playlistManager->setPlaylistType(0);
+}
+
+void WebSocketClient::tryReconnect()
+{
+    if (m_state == Connected)
+        return;
+    ++m_reconnectAttempts;
+    if (m_reconnectAttempts > m_maxReconnectAttempts) {
+        emit logMessage(QStringLiteral("达到最大重连次数，停止重连"));
+        emit connectFail();
+        return;
+    }
+    setState(Reconnecting);
+    emit logMessage(
+        QStringLiteral("第 %1/%2 次重连...").arg(m_reconnectAttempts).arg(m_maxReconnectAttempts));
+    createSocket();
+    connectToServer();
+}
+
+void WebSocketClient::handleRoomMessage(const QJsonObject &json)
+{
+    if (m_state != Connected)
+        return;
+    m_dispatcher->dispatch(json);
+}
+
+void WebSocketClient::applyPlaylistMessage(const QJsonObject &json)
+{
+    const QJsonValue playlist = json.value(QLatin1String("playlist"));
+    if (playlist.isArray() && m_playlistManager)
+        m_playlistManager->setTogetherPlaylist(playlist.toArray());
+    const QJsonValue songInfo = json.value(QLatin1String("song_info"));
+    if (songInfo.isObject()) {
+        const QString hash = songInfo.toObject().value(QLatin1String("songhash")).toString();
+        const QString following = m_sync->currentSongHash();
+        if (following.isEmpty() || following == hash)
+            m_sync->applySongInfo(songInfo.toObject());
+    }
+    if (m_addSongPending) {
+        m_addSongPending = false;
+        if (m_addSongTimer)
+            m_addSongTimer->stop();
+        emit serverNotice(QStringLiteral("已添加到一起听"), QStringLiteral("success"));
+    }
+}
+
+void WebSocketClient::handleErrorAnswer(const QString &message)
+{
+    m_addSongPending = false;
+    if (m_addSongTimer)
+        m_addSongTimer->stop();
+    emit serverNotice(message, QStringLiteral("error"));
+}
+
+void WebSocketClient::sendRequest(int action)
+{
+    sendJson(RoomProtocol::request(action, m_userid));
+}
+
+void WebSocketClient::sendRequest(int action, const QJsonObject &params)
+{
+    sendJson(RoomProtocol::request(action, m_userid, params));
+}
+
+void WebSocketClient::addSongToTogether(const QString &songname, const QString &songhash,
+                                        const QString &singername, const QString &albumname,
+                                        const QString &duration, const QString &coverurl)
+{
+    const QJsonObject params {
+        { QStringLiteral("songname"), songname },     { QStringLiteral("songhash"), songhash },
+        { QStringLiteral("singername"), singername }, { QStringLiteral("albumname"), albumname },
+        { QStringLiteral("duration"), duration },     { QStringLiteral("coverurl"), coverurl }
+    };
+    m_addSongPending = true;
+    emit serverNotice(QStringLiteral("正在添加到一起听..."), QStringLiteral("loading"));
+    sendRequest(RoomProtocol::AddSong, params);
+    if (!m_addSongTimer) {
+        m_addSongTimer = new QTimer(this);
+        m_addSongTimer->setSingleShot(true);
+        connect(m_addSongTimer, &QTimer::timeout, this, &WebSocketClient::checkAddSongTimeout);
+    }
+    m_addSongTimer->start(addSongTimeoutMs);
+}
+
+void WebSocketClient::checkAddSongTimeout()
+{
+    if (!m_addSongPending)
+        return;
+    m_addSongPending = false;
+    emit serverNotice(QStringLiteral("添加歌曲超时，请重试"), QStringLiteral("error"));
+}
+
+void WebSocketClient::removeSongFromTogether(const QString &songhash)
+{
+    sendRequest(RoomProtocol::RemoveSong, { { QStringLiteral("songhash"), songhash } });
+}
+
+void WebSocketClient::playNextTogether()
+{
+    sendRequest(RoomProtocol::Next);
+}
+
+void WebSocketClient::pauseTogether()
+{
+    sendRequest(RoomProtocol::Pause);
+}
+
+void WebSocketClient::resumeTogether()
+{
+    sendRequest(RoomProtocol::Resume);
+}
+
+void WebSocketClient::playTogetherByHash(const QString &songhash)
+{
+    sendRequest(RoomProtocol::PlayByHash, { { QStringLiteral("songhash"), songhash } });
+}
+
+void WebSocketClient::upSongByHash(const QString &songhash)
+{
+    sendRequest(RoomProtocol::MoveUp, { { QStringLiteral("songhash"), songhash } });
+}
+
+void WebSocketClient::requestPlaylist()
+{
+    sendRequest(RoomProtocol::Playlist);
+}
+
+void WebSocketClient::requestClientList()
+{
+    sendRequest(RoomProtocol::MemberList);
+}
+
+void WebSocketClient::fetchRoomList()
+{
+    m_roomListFetcher->fetch(RoomAddress::roomListUrl());
+}
+
+void WebSocketClient::sendChatMessage(const QString &message)
+{
+    ChatTimeline::Author author;
+    author.userid = m_userid;
+    author.nickname = m_userManager ? m_userManager->nickname() : QString();
+    author.avatarUrl = m_userManager ? m_userManager->avatarUrl() : QString();
+    m_chat->sendChatMessage(message, author);
+}
+
+void WebSocketClient::retryMessage(int msgId)
+{
+    m_chat->retryMessage(msgId);
 }

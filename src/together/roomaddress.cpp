@@ -1,0 +1,82 @@
+#include "roomaddress.h"
+
+#include "app/logging.h"
+#include "app/servicesettings.h"
+
+#include <QHostAddress>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+namespace {
+
+bool isThisMachine(const QString &host)
+{
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+        || QHostAddress(host).isLoopback();
+}
+
+QUrl serverBase()
+{
+    QUrl url(ServiceSettings::roomServer());
+    const bool secure = url.scheme() == QLatin1String("wss") || !isThisMachine(url.host());
+    if (!secure || url.scheme() == QLatin1String("wss"))
+        return url;
+    static bool warned = false;
+    if (!warned) {
+        qCWarning(lcTogether) << "Room server" << url.host()
+                              << "is not on this machine; connecting over wss";
+        warned = true;
+    }
+    url.setScheme(QStringLiteral("wss"));
+    return url;
+}
+
+QUrl withPath(QUrl url, const QString &leaf)
+{
+    QString path = url.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    url.setPath(path + leaf);
+    url.setQuery(QString());
+    url.setFragment(QString());
+    return url;
+}
+
+} // namespace
+
+namespace RoomAddress {
+
+QUrl socketUrl()
+{
+    return withPath(serverBase(), QStringLiteral("/ws"));
+}
+
+QUrl roomListUrl()
+{
+    QUrl url = withPath(serverBase(), QStringLiteral("/rooms"));
+    url.setScheme(url.scheme() == QLatin1String("wss") ? QStringLiteral("https")
+                                                       : QStringLiteral("http"));
+    return url;
+}
+
+void installExtraCertificateAuthority()
+{
+    static QString installed;
+    const QString path = ServiceSettings::roomCaFile();
+    if (path.isEmpty() || path == installed)
+        return;
+    const QList<QSslCertificate> extra = QSslCertificate::fromPath(path, QSsl::Pem);
+    if (extra.isEmpty()) {
+        qCWarning(lcTogether) << "No certificate could be read from the room CA file" << path;
+        return;
+    }
+    // setCaCertificates with the system roots included: adding to an empty
+    // list would stop Qt from loading the system roots on demand.
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
+    QSslConfiguration::setDefaultConfiguration(config);
+    installed = path;
+    qCInfo(lcTogether) << "Trusting" << extra.size() << "extra certificate(s) from" << path;
+}
+
+} // namespace RoomAddress

@@ -1,0 +1,38 @@
+#include "roomlistfetcher.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+// A room list is small; a bigger answer is not one.
+constexpr qint64 maxBodyBytes = 2 * 1024 * 1024;
+} // namespace
+
+RoomListFetcher::RoomListFetcher(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void RoomListFetcher::fetch(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(transferTimeoutMs);
+    QNetworkReply *reply = m_networkManager.get(request);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > maxBodyBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError)
+            return;
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
+        if (error.error != QJsonParseError::NoError || !document.isArray())
+            return;
+        m_roomList = document.array().toVariantList();
+        emit roomListUpdated();
+    });
+}

@@ -1,0 +1,135 @@
+#include "togethersync.h"
+
+#include "app/logging.h"
+#include "togetherplayer.h"
+
+#include <cmath>
+#include <QUrl>
+
+namespace {
+
+QString text(const QJsonObject &data, const char *key)
+{
+    return data.value(QLatin1String(key)).toString();
+}
+
+int flag(const QJsonObject &data)
+{
+    return data.value(QLatin1String("is_playing")).toInt();
+}
+
+double fraction(const QJsonObject &data)
+{
+    return data.value(QLatin1String("played_percent")).toDouble();
+}
+
+// The room may only point the player at web audio, never at local files or other schemes.
+QString playableUrl(const QString &url)
+{
+    if (url.isEmpty())
+        return url;
+    const QUrl parsed(url);
+    if (parsed.isValid()
+        && (parsed.scheme() == QLatin1String("http") || parsed.scheme() == QLatin1String("https")))
+        return url;
+    qCWarning(lcTogether) << "一起听 - 忽略无效的歌曲地址";
+    return QString();
+}
+
+} // namespace
+
+TogetherSync::TogetherSync(QObject *parent)
+    : QObject(parent)
+{
+}
+
+qint64 TogetherSync::durationTextMs(const QString &text)
+{
+    if (text.contains(QLatin1Char(':'))) {
+        const QStringList parts = text.split(QLatin1Char(':'));
+        if (parts.size() != 2)
+            return 0;
+        const qint64 minutes = parts.at(0).toInt();
+        const qint64 seconds = parts.at(1).toInt();
+        return (minutes * 60 + seconds) * 1000;
+    }
+    bool ok = false;
+    const double seconds = text.toDouble(&ok);
+    if (!ok || !std::isfinite(seconds))
+        return 0;
+    return static_cast<qint64>(seconds * 1000.0);
+}
+
+void TogetherSync::applySongInfo(const QJsonObject &data)
+{
+    const QString songhash = text(data, "songhash");
+    const double played = fraction(data);
+    const int playing = flag(data);
+    emit songInfoUpdated(data);
+
+    if (songhash == m_currentSongHash) {
+        if (!m_player)
+            return;
+        if (playing == 1 && played < restartBelow && m_player->percent() > restartLocalAbove) {
+            m_player->clearLastTogetherHash();
+            playSong(data);
+            return;
+        }
+        if (playing == 0) {
+            m_player->pauseOrResume(true);
+            return;
+        }
+        m_player->pauseOrResume(false);
+        if (drifted(durationTextMs(text(data, "duration")), played))
+            m_player->seekToFraction(played);
+        return;
+    }
+
+    if (songhash.isEmpty()) {
+        qCWarning(lcTogether) << "一起听 - 房间歌曲信息缺少 songhash，已忽略";
+        return;
+    }
+    m_currentSongHash = songhash;
+    if (!m_player)
+        return;
+    if (played > 0)
+        m_player->setPendingSeekFraction(played);
+    playSong(data);
+}
+
+void TogetherSync::applyProgressSync(const QJsonObject &data)
+{
+    const QString songhash = text(data, "songhash");
+    if (songhash.isEmpty())
+        return;
+    if (songhash != m_currentSongHash) {
+        emit currentSongRequested();
+        return;
+    }
+    if (!m_player)
+        return;
+    if (flag(data) == 0) {
+        m_player->pauseOrResume(true);
+        return;
+    }
+    m_player->pauseOrResume(false);
+    if (m_player->percent() > 0 && drifted(m_player->durationMs(), fraction(data)))
+        m_player->seekToFraction(fraction(data));
+}
+
+void TogetherSync::playSong(const QJsonObject &data)
+{
+    m_player->playTogetherSongFromServer(playableUrl(text(data, "song_url")),
+                                         text(data, "songname"), text(data, "songhash"),
+                                         text(data, "singername"), text(data, "cover_url"),
+                                         text(data, "album_name"), text(data, "duration"));
+}
+
+bool TogetherSync::drifted(qint64 lengthMs, double roomFraction) const
+{
+    if (lengthMs <= 0)
+        return false;
+    const double apart
+        = static_cast<double>(lengthMs) * std::abs(m_player->percent() - roomFraction);
+    return apart / 1000.0 > driftToleranceSeconds;
+}

@@ -1,0 +1,180 @@
+// Room song and progress messages turned into player actions.
+#include "recordingplayer.h"
+#include "together/togethersync.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QJsonObject songInfo(const QString &hash, double percent, int playing,
+                     const QString &duration = QStringLiteral("200"))
+{
+    return { { "songhash", hash },     { "song_url", "http://cdn.example/" + hash + ".mp3" },
+             { "songname", "Name" },   { "singername", "Singer" },
+             { "cover_url", "c.jpg" }, { "album_name", "Album" },
+             { "duration", duration }, { "played_percent", percent },
+             { "is_playing", playing } };
+}
+
+QJsonObject progressMessage(const QString &hash, double percent, int playing)
+{
+    return { { "songhash", hash }, { "played_percent", percent }, { "is_playing", playing } };
+}
+
+} // namespace
+
+class TestTogetherSync : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void durationText_data();
+    void durationText();
+    void newSongStartsAtRoomPosition();
+    void sameSongFollowsPauseAndDrift_data();
+    void sameSongFollowsPauseAndDrift();
+    void restartOfTheSameSong();
+    void progressSync_data();
+    void progressSync();
+    void progressForAnotherSongAsksForIt();
+
+private:
+    RecordingPlayer m_player;
+    std::unique_ptr<TogetherSync> m_sync;
+};
+
+void TestTogetherSync::init()
+{
+    m_player = RecordingPlayer();
+    m_sync = std::make_unique<TogetherSync>();
+    m_sync->setPlayer(&m_player);
+}
+
+void TestTogetherSync::durationText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("ms");
+    QTest::addRow("m:ss") << "3:45" << qint64(225000);
+    QTest::addRow("seconds") << "225" << qint64(225000);
+    QTest::addRow("fraction") << "1.5" << qint64(1500);
+    QTest::addRow("h:mm:ss") << "1:02:03" << qint64(0);
+    QTest::addRow("bad part") << "3:xx" << qint64(180000);
+    QTest::addRow("empty") << "" << qint64(0);
+    QTest::addRow("words") << "long" << qint64(0);
+}
+
+void TestTogetherSync::durationText()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, ms);
+    QCOMPARE(TogetherSync::durationTextMs(text), ms);
+}
+
+void TestTogetherSync::newSongStartsAtRoomPosition()
+{
+    QSignalSpy updated(m_sync.get(), &TogetherSync::songInfoUpdated);
+    m_sync->applySongInfo(songInfo("h1", 0.4, 1));
+    QCOMPARE(updated.size(), 1);
+    QCOMPARE(m_player.calls, QStringList({ "pending 0.4", "play h1" }));
+    QCOMPARE(m_player.lastPlay,
+             QStringList(
+                 { "http://cdn.example/h1.mp3", "Name", "h1", "Singer", "c.jpg", "Album", "200" }));
+    QCOMPARE(m_sync->currentSongHash(), "h1");
+
+    // At position 0 no start position is handed over.
+    m_sync->applySongInfo(songInfo("h2", 0, 1));
+    QCOMPARE(m_player.calls.mid(2), QStringList({ "play h2" }));
+}
+
+void TestTogetherSync::sameSongFollowsPauseAndDrift_data()
+{
+    QTest::addColumn<double>("local");
+    QTest::addColumn<double>("room");
+    QTest::addColumn<int>("playing");
+    QTest::addColumn<QString>("duration");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addRow("10 s behind") << 0.45 << 0.5 << 1 << "200"
+                                 << QStringList { "resume", "seek 0.5" };
+    QTest::addRow("2 s behind") << 0.49 << 0.5 << 1 << "200" << QStringList { "resume" };
+    QTest::addRow("paused") << 0.1 << 0.5 << 0 << "200" << QStringList { "pause" };
+    QTest::addRow("other flag") << 0.1 << 0.5 << 2 << "200" << QStringList { "resume", "seek 0.5" };
+    QTest::addRow("h:mm:ss length") << 0.1 << 0.5 << 1 << "1:02:03" << QStringList { "resume" };
+    QTest::addRow("m:ss length") << 0.1 << 0.5 << 1 << "3:45"
+                                 << QStringList { "resume", "seek 0.5" };
+}
+
+void TestTogetherSync::sameSongFollowsPauseAndDrift()
+{
+    QFETCH(double, local);
+    QFETCH(double, room);
+    QFETCH(int, playing);
+    QFETCH(QString, duration);
+    QFETCH(QStringList, calls);
+    m_sync->applySongInfo(songInfo("h1", 0, 1, duration));
+    m_player.calls.clear();
+    m_player.localPercent = local;
+    m_sync->applySongInfo(songInfo("h1", room, playing, duration));
+    QCOMPARE(m_player.calls, calls);
+}
+
+void TestTogetherSync::restartOfTheSameSong()
+{
+    m_sync->applySongInfo(songInfo("h1", 0, 1));
+    m_player.calls.clear();
+    m_player.localPercent = 0.95;
+    m_sync->applySongInfo(songInfo("h1", 0.02, 1));
+    QCOMPARE(m_player.calls, QStringList({ "clearLast", "play h1" }));
+    // Paused in the room: no restart, only a pause.
+    m_player.calls.clear();
+    m_sync->applySongInfo(songInfo("h1", 0.02, 0));
+    QCOMPARE(m_player.calls, QStringList({ "pause" }));
+}
+
+void TestTogetherSync::progressSync_data()
+{
+    QTest::addColumn<double>("local");
+    QTest::addColumn<qint64>("lengthMs");
+    QTest::addColumn<QJsonObject>("message");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addRow("paused") << 0.2 << qint64(200000) << progressMessage("h1", 0.8, 0)
+                            << QStringList { "pause" };
+    QTest::addRow("drifted") << 0.2 << qint64(200000) << progressMessage("h1", 0.8, 1)
+                             << QStringList { "resume", "seek 0.8" };
+    QTest::addRow("close enough") << 0.79 << qint64(200000) << progressMessage("h1", 0.8, 1)
+                                  << QStringList { "resume" };
+    QTest::addRow("local at 0") << 0.0 << qint64(200000) << progressMessage("h1", 0.8, 1)
+                                << QStringList { "resume" };
+    QTest::addRow("length unknown")
+        << 0.2 << qint64(0) << progressMessage("h1", 0.8, 1) << QStringList { "resume" };
+    QTest::addRow("no hash") << 0.2 << qint64(200000) << progressMessage("", 0.8, 1)
+                             << QStringList {};
+}
+
+void TestTogetherSync::progressSync()
+{
+    QFETCH(double, local);
+    QFETCH(qint64, lengthMs);
+    QFETCH(QJsonObject, message);
+    QFETCH(QStringList, calls);
+    m_sync->applySongInfo(songInfo("h1", 0, 1));
+    m_player.calls.clear();
+    m_player.localPercent = local;
+    m_player.localDurationMs = lengthMs;
+    m_sync->applyProgressSync(message);
+    QCOMPARE(m_player.calls, calls);
+}
+
+void TestTogetherSync::progressForAnotherSongAsksForIt()
+{
+    m_sync->applySongInfo(songInfo("h1", 0, 1));
+    m_player.calls.clear();
+    QSignalSpy asked(m_sync.get(), &TogetherSync::currentSongRequested);
+    m_sync->applyProgressSync(progressMessage("h2", 0.5, 1));
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(m_player.calls.isEmpty());
+}
+
+QTEST_MAIN(TestTogetherSync)
+#include "tst_togethersync.moc"
