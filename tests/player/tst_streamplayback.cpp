@@ -193,6 +193,15 @@ void TestStreamPlayback::catchingUpWithDownloadBuffersAndResumes()
     QCOMPARE(buffering, (QList<bool> { false, true, false }));
     for (const auto &args : status)
         QVERIFY(args.first().value<QMediaPlayer::MediaStatus>() != QMediaPlayer::EndOfMedia);
+
+    // The true end of the song still ends it: the queue moves on (here to
+    // the same song, now played from the finished cache file).
+    QSignalSpy indexChanged(&player, &PlaylistManager::currentIndexChanged);
+    QTRY_COMPARE_WITH_TIMEOUT(indexChanged.count(), 1, 8000);
+    QTRY_VERIFY(isPlaying(player));
+    QCOMPARE(player.mediaPlayer()->source(),
+             QUrl::fromLocalFile(AudioCache::filePath(PlayerTest::song("慢", "slow"))));
+    QCOMPARE(m_server->requestCount("/audio/slow.mp3"), 1);
 }
 
 void TestStreamPlayback::replyWithoutLengthNeverBuffers()
