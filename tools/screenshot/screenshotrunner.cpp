@@ -29,24 +29,36 @@ ScreenshotRunner::ScreenshotRunner(QQuickWindow *window, const QDir &outputDir)
 QList<ScreenshotRunner::Shot> ScreenshotRunner::shots() const
 {
     const QString home = pushPage(QStringLiteral("HomePage"));
-    QList<Shot> list {
-        { QStringLiteral("main"), QString(), QString() },
-    };
-    const QStringList pages { QStringLiteral("musictogether"), QStringLiteral("UserPlaylistPage"),
-                              QStringLiteral("LocalMusic"), QStringLiteral("RecentlyPlayed"),
-                              QStringLiteral("PlaylistDetailPage") };
-    for (const QString &page : pages)
-        list.append({ QStringLiteral("page-") + page, pushPage(page), home });
+    const QString backHome = QStringLiteral("BasicConfig.indexchange(0); ") + home;
+    QList<Shot> list { { QStringLiteral("main"), QString(), QString() } };
+
+    // Pages of the left pane are shown with their entry selected.
+    const QList<QPair<QString, int>> pages { { QStringLiteral("musictogether"), 1 },
+                                             { QStringLiteral("UserPlaylistPage"), 3 },
+                                             { QStringLiteral("LocalMusic"), 4 },
+                                             { QStringLiteral("RecentlyPlayed"), 5 } };
+    for (const auto &[page, index] : pages)
+        list.append({ QStringLiteral("page-") + page,
+                      QStringLiteral("BasicConfig.indexchange(%1); ").arg(index) + pushPage(page),
+                      backHome });
+    list.append(
+        { QStringLiteral("page-PlaylistDetailPage"),
+          QStringLiteral("BasicConfig.openPlaylistDetail(recommendation.topPlaylistsQml.length"
+                         " ? recommendation.topPlaylistsQml[0].global_collection_id : '1',"
+                         " '华语流行精选', '', '陪你走过每一个夏天')"),
+          home });
     list.append({ QStringLiteral("page-SearchresultPage"),
-                  QStringLiteral("BasicConfig.searchKeyword = '周杰伦'; "
-                                 "BasicConfig.pushsearchsongPage(BasicConfig.searchResultPageUrl)"),
-                  home });
+                  QStringLiteral("BasicConfig.searchKeyword = '夏'; "
+                                 "BasicConfig.pushsearchsongPage(BasicConfig.searchResultPageUrl); "
+                                 "BasicConfig.indexchange(-1)"),
+                  backHome });
     list.append({ QStringLiteral("page-PlayingPage"), QStringLiteral("root.lyricsOpened = true"),
                   QStringLiteral("root.lyricsOpened = false") });
     list.append({ QStringLiteral("dialog-login"), QStringLiteral("loginPopup.open()"),
                   QStringLiteral("loginPopup.close()") });
     list.append({ QStringLiteral("dialog-update"),
-                  QStringLiteral("updateDialog.hasUpdate = true; updateDialog.open()"),
+                  QStringLiteral("updateDialog.hasUpdate = true; updateDialog.state_ = 'idle'; "
+                                 "updateDialog.open()"),
                   QStringLiteral("updateDialog.close()") });
     list.append({ QStringLiteral("notice-loading"), QStringLiteral("loadingToast.showLoading('')"),
                   QStringLiteral("loadingToast.close()") });
