@@ -1,5 +1,7 @@
 #include "uiharness.h"
 
+#include "together/websocketclient.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -7,8 +9,6 @@
 #include <QMetaProperty>
 #include <QQmlComponent>
 #include <QQmlContext>
-#include <QQmlEngine>
-#include <QQmlExpression>
 #include <QtTest>
 
 // The theme singleton, the notice window and the song-added toast of the
@@ -204,56 +204,59 @@ void TestTheme::noticeErrorSignalShowsErrorNotice()
 
 void TestTheme::togetherNotices_data()
 {
-    QTest::addColumn<QString>("signalCall");
+    // The room client's signal (state for connectionStateChanged, text and
+    // mode for serverNotice) and the notice it gives.
+    QTest::addColumn<QString>("signalName");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("noticeMode");
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("autoCloseMs");
-    QTest::addRow("connected") << "connectionStateChanged(2)"
+    const QString state = QStringLiteral("connectionStateChanged");
+    const QString notice = QStringLiteral("serverNotice");
+    QTest::addRow("connected") << state << int(WebSocketClient::Connected) << QString() << QString()
                                << "success"
                                << "连接成功啦!" << 1000;
-    QTest::addRow("connecting") << "connectionStateChanged(1)"
-                                << "loading"
+    QTest::addRow("connecting") << state << int(WebSocketClient::Connecting) << QString()
+                                << QString() << "loading"
                                 << "正在连接websocket服务器...." << -1;
-    QTest::addRow("connect failed") << "connectFail()"
-                                    << "error"
-                                    << "websocket 连接失败" << -1;
-    QTest::addRow("server loading") << "serverNotice('正在添加到一起听...', 'loading')"
+    QTest::addRow("connect failed")
+        << QStringLiteral("connectFail") << 0 << QString() << QString() << "error"
+        << "websocket 连接失败" << -1;
+    QTest::addRow("server loading") << notice << 0 << "正在添加到一起听..."
+                                    << "loading"
                                     << "loading"
                                     << "正在添加到一起听..." << -1;
-    QTest::addRow("server error") << "serverNotice('添加歌曲超时，请重试', 'error')"
+    QTest::addRow("server error") << notice << 0 << "添加歌曲超时，请重试"
+                                  << "error"
                                   << "error"
                                   << "添加歌曲超时，请重试" << -1;
-    QTest::addRow("server other") << "serverNotice('已添加到一起听', 'success')"
+    QTest::addRow("server other") << notice << 0 << "已添加到一起听"
+                                  << "success"
                                   << "success"
                                   << "已添加到一起听" << 1500;
 }
 
 void TestTheme::togetherNotices()
 {
-    QFETCH(QString, signalCall);
+    QFETCH(QString, signalName);
+    QFETCH(int, state);
+    QFETCH(QString, message);
+    QFETCH(QString, noticeMode);
     QFETCH(QString, mode);
     QFETCH(QString, text);
     QFETCH(int, autoCloseMs);
 
-    // A stand-in room client with the client's signals, wired to the main
-    // window's notice exactly as the real client is.
-    QQmlComponent component(qmlEngine(m_ui.window()));
-    component.setData(R"(
-        import QtQuick
-        import "qrc:/Src/ToolWindow"
-        Item {
-            id: client
-            signal connectionStateChanged(int state)
-            signal connectFail()
-            signal serverNotice(string message, string mode)
-            TogetherNotices { target: client; notice: loadingToast }
-        })",
-                      QUrl(QStringLiteral("qrc:/tests/togetherclient.qml")));
-    std::unique_ptr<QObject> client(component.create(qmlContext(m_ui.window())));
-    QVERIFY2(client, qPrintable(component.errorString()));
+    auto *client = qobject_cast<WebSocketClient *>(m_ui.object(QStringLiteral("websocket")));
+    QVERIFY(client);
+    if (signalName == QLatin1String("connectionStateChanged"))
+        emit client->connectionStateChanged(static_cast<WebSocketClient::ConnectionState>(state));
+    else if (signalName == QLatin1String("connectFail"))
+        emit client->connectFail();
+    else
+        emit client->serverNotice(message, noticeMode);
 
-    QQmlExpression(qmlContext(client.get()), client.get(), QStringLiteral("client.") + signalCall)
-        .evaluate();
     QVERIFY(notice()->property("visible").toBool());
     QCOMPARE(notice()->property("mode").toString(), mode);
     QCOMPARE(noticeText(), text);
