@@ -5,10 +5,10 @@
 #include "streaminghttpserver.h"
 #include "testsupport.h"
 
+#include <QAudioDevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QAudioDevice>
 #include <QMediaDevices>
 
 // A system without any audio output: the player logs it and keeps the song
