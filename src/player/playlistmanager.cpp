@@ -8,6 +8,7 @@
 #include "growingfiledevice.h"
 #include "playerengine.h"
 #include "playliststore.h"
+#include "togetherplayback.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -31,6 +32,7 @@ PlaylistManager::PlaylistManager(QObject *parent)
     , m_engine(new PlayerEngine(this))
     , m_streamer(new CacheStreamer(m_engine, this))
     , m_cover(new CoverColor(&m_network, this))
+    , m_together(std::make_unique<TogetherPlayback>(this))
 {
     loadPlaylistFromCache();
     loadRecentList();
@@ -630,7 +632,26 @@ void PlaylistManager::giveUp()
 
 void PlaylistManager::checkDamagedCache(const QString &path, qint64 size)
 {
-    qCDebug(lcPlayer) << "缓存文件检查:" << path << size;
+    m_together->checkDamagedCache(path, size);
+}
+
+void PlaylistManager::setTogetherPlaylist(const QJsonArray &items)
+{
+    m_together->setTogetherPlaylist(items);
+}
+
+void PlaylistManager::playTogetherSongFromServer(const QString &songUrl, const QString &songname,
+                                                 const QString &songhash, const QString &singername,
+                                                 const QString &coverUrl, const QString &albumName,
+                                                 const QString &duration)
+{
+    m_together->playTogetherSongFromServer(songUrl, songname, songhash, singername, coverUrl,
+                                           albumName, duration);
+}
+
+void PlaylistManager::clearLastTogetherHash()
+{
+    m_together->clearLastTogetherHash();
 }
 
 void PlaylistManager::onceLoaded(quint64 token, std::function<void()> action)

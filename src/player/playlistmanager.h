@@ -8,6 +8,7 @@
 #include "playbackrecovery.h"
 
 #include <QImage>
+#include <QJsonArray>
 #include <QList>
 #include <QMediaPlayer>
 #include <QNetworkAccessManager>
@@ -15,10 +16,12 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 
 class CacheStreamer;
 class CoverColor;
 class PlayerEngine;
+class TogetherPlayback;
 
 // The player controller: the user's queue, the room's queue and the recently
 // played list, the one media player of the program, and everything the pages
@@ -114,6 +117,13 @@ public:
     void pauseOrResume(bool pause);
     void seekToFraction(double fraction);
     void setPendingSeekFraction(double fraction);
+    // The room's queue and song (togetherplayback.cpp).
+    void setTogetherPlaylist(const QJsonArray &items);
+    void playTogetherSongFromServer(const QString &songUrl, const QString &songname,
+                                    const QString &songhash, const QString &singername,
+                                    const QString &coverUrl, const QString &albumName,
+                                    const QString &duration);
+    void clearLastTogetherHash();
 
     using UrlCallback = std::function<void(const QString &url)>;
     void fetchSongUrl(const QString &songhash, UrlCallback callback);
@@ -159,6 +169,7 @@ Q_SIGNALS:
     void isBufferingChanged();
 
 private:
+    friend class TogetherPlayback;
     enum class LyricOrigin { PlayByIndex, PlayByHash, LoadPaused, Restore };
 
     QList<SongInfo> &activeList() { return m_type == Together ? m_togetherPlaylist : m_playlist; }
@@ -224,4 +235,5 @@ private:
     LyricParser m_lyricParser;
     LyricTracker m_lyricTracker;
     LyricLookup m_lyricLookup { &m_network, &m_lyricParser, [this] { return &activeList(); } };
+    std::unique_ptr<TogetherPlayback> m_together;
 };

@@ -2,6 +2,7 @@
 
 #include "app/logging.h"
 #include "chattimeline.h"
+#include "playlistmanageradapter.h"
 #include "roomaddress.h"
 #include "roomconnection.h"
 #include "roomlistfetcher.h"
@@ -29,7 +30,11 @@ WebSocketClient::WebSocketClient(PlaylistManager *player, UserManager *users, QO
     , m_sync(new TogetherSync(this))
     , m_url(RoomAddress::socketUrl())
 {
-    Q_UNUSED(player)
+    if (player) {
+        m_ownPlayer = std::make_unique<PlaylistManagerAdapter>(player);
+        m_playlistManager = m_ownPlayer.get();
+        m_sync->setPlayer(m_playlistManager);
+    }
     if (users) {
         m_ownAccount = std::make_unique<UserAccountAdapter>(users);
         m_userManager = m_ownAccount.get();

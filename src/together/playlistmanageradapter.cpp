@@ -1,0 +1,64 @@
+#include "playlistmanageradapter.h"
+
+#include "player/playlistmanager.h"
+
+PlaylistManagerAdapter::PlaylistManagerAdapter(PlaylistManager *player)
+    : m_player(player)
+{
+}
+
+void PlaylistManagerAdapter::setPlaylistType(int type)
+{
+    if (m_player)
+        m_player->setPlaylistType(type);
+}
+
+void PlaylistManagerAdapter::pauseOrResume(bool pause)
+{
+    if (m_player)
+        m_player->pauseOrResume(pause);
+}
+
+void PlaylistManagerAdapter::seekToFraction(double fraction)
+{
+    if (m_player)
+        m_player->seekToFraction(fraction);
+}
+
+void PlaylistManagerAdapter::setPendingSeekFraction(double fraction)
+{
+    if (m_player)
+        m_player->setPendingSeekFraction(fraction);
+}
+
+void PlaylistManagerAdapter::setTogetherPlaylist(const QJsonArray &items)
+{
+    if (m_player)
+        m_player->setTogetherPlaylist(items);
+}
+
+void PlaylistManagerAdapter::playTogetherSongFromServer(
+    const QString &songUrl, const QString &songname, const QString &songhash,
+    const QString &singername, const QString &coverUrl, const QString &albumName,
+    const QString &duration)
+{
+    if (m_player)
+        m_player->playTogetherSongFromServer(songUrl, songname, songhash, singername, coverUrl,
+                                             albumName, duration);
+}
+
+void PlaylistManagerAdapter::clearLastTogetherHash()
+{
+    if (m_player)
+        m_player->clearLastTogetherHash();
+}
+
+double PlaylistManagerAdapter::percent() const
+{
+    return m_player ? static_cast<double>(m_player->percent()) : 0.0;
+}
+
+qint64 PlaylistManagerAdapter::durationMs() const
+{
+    return m_player ? m_player->mediaPlayer()->duration() : 0;
+}
