@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSignalSpy>
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +67,7 @@ private slots:
     void refusesBadJoins();
     void roomListAndEmptyRoomsRemoved();
     void refusesPlainNonLoopback();
+    void plainRequestOnSocketPathIsRefused();
     void servesTls();
 
 private:
@@ -479,6 +481,18 @@ void TestRoomServer::refusesPlainNonLoopback()
     QVERIFY(process.waitForFinished(5000));
     QCOMPARE(process.exitCode(), 2);
     QVERIFY(process.readAllStandardOutput().isEmpty());
+}
+
+void TestRoomServer::plainRequestOnSocketPathIsRefused()
+{
+    QNetworkAccessManager manager;
+    QUrl url = m_server.roomsUrl();
+    url.setPath("/ws");
+    QNetworkReply *reply = manager.get(QNetworkRequest(url));
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 400);
+    reply->deleteLater();
 }
 
 void TestRoomServer::servesTls()

@@ -6,6 +6,7 @@
 #include "together/websocketclient.h"
 
 #include <QJsonArray>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
@@ -41,6 +42,7 @@ private slots:
     void progressForAnotherSongAsksOnce();
     void playlistSongInfoOnlyForFollowedSong();
     void survivesBadFrames();
+    void survivesRandomFrames();
 
 private:
     void connectClient(const QString &room = QStringLiteral("8"),
@@ -536,6 +538,56 @@ void TestWebSocketClient::survivesBadFrames()
     QSignalSpy fail(m_client.get(), &WebSocketClient::connectFail);
     m_server->send(QString(5 * 1024 * 1024, QLatin1Char('x')));
     QTRY_COMPARE_WITH_TIMEOUT(fail.size(), 1, 10000);
+}
+
+void TestWebSocketClient::survivesRandomFrames()
+{
+    // Objects made of the protocol's own keys with values of every JSON type.
+    connectClient();
+    QRandomGenerator random(20240607);
+    const QStringList keys { "action",      "data",     "playlist",       "song_info",
+                             "client_list", "actions",  "status",         "message",
+                             "songhash",    "song_url", "played_percent", "is_playing",
+                             "duration",    "userid",   "time",           "msg_type" };
+    const QList<int> actions { 200, 208, 209, 210, 211, 212, 213, 301, 302, 205, -1 };
+    std::function<QJsonValue(int)> value = [&](int depth) -> QJsonValue {
+        switch (random.bounded(depth > 2 ? 6 : 8)) {
+        case 0:
+            return QJsonValue::Null;
+        case 1:
+            return random.bounded(2) == 1;
+        case 2:
+            return random.generateDouble() * 2 - 0.5;
+        case 3:
+            return actions.at(random.bounded(actions.size()));
+        case 4:
+            return QStringLiteral("3:%1").arg(random.bounded(70));
+        case 5:
+            return QStringLiteral("h%1").arg(random.bounded(3));
+        case 6: {
+            QJsonObject object;
+            for (int i = random.bounded(6); i > 0; --i)
+                object.insert(keys.at(random.bounded(keys.size())), value(depth + 1));
+            return object;
+        }
+        default: {
+            QJsonArray array;
+            for (int i = random.bounded(4); i > 0; --i)
+                array.append(value(depth + 1));
+            return array;
+        }
+        }
+    };
+    QSignalSpy raw(m_client.get(), &WebSocketClient::messageReceived);
+    for (int i = 0; i < 2000; ++i) {
+        QJsonObject frame { { "action", actions.at(random.bounded(actions.size())) } };
+        for (int k = random.bounded(5); k > 0; --k)
+            frame.insert(keys.at(random.bounded(keys.size())), value(1));
+        m_server->send(frame);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(raw.size(), 2000, 30000);
+    QVERIFY(m_client->isConnected());
+    QVERIFY(m_client->messages().size() <= 1000);
 }
 
 QTEST_MAIN(TestWebSocketClient)
