@@ -29,11 +29,12 @@ void HttpGetRequester::setTimeout(int milliseconds)
 void HttpGetRequester::fetchData(const QString &url)
 {
     if (m_current) {
-        // The replaced request must not report anything any more.
+        // The replaced request must not report anything any more. Deleting it
+        // aborts it; calling abort() at once on many queued requests in a row
+        // was seen to stall the next request in Qt 6.4.
         QNetworkReply *old = m_current;
         m_current = nullptr;
         disconnect(old, nullptr, this, nullptr);
-        old->abort();
         old->deleteLater();
     }
 
