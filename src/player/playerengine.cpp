@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QMediaDevices>
 
+#include <memory>
+
 namespace {
 // Room for seek imprecision (VBR tables, frame alignment) on top of the
 // estimated byte offset of a seek target.
@@ -127,4 +129,18 @@ bool PlayerEngine::canSeekNow(qint64 ms) const
 bool PlayerEngine::hasAudioOutput()
 {
     return !QMediaDevices::audioOutputs().isEmpty();
+}
+
+void PlayerEngine::whenLoaded(std::function<void()> action)
+{
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(
+        m_player, &QMediaPlayer::mediaStatusChanged, this,
+        [connection, action = std::move(action)](QMediaPlayer::MediaStatus status) {
+            if (status != QMediaPlayer::LoadedMedia && status != QMediaPlayer::InvalidMedia)
+                return;
+            QObject::disconnect(*connection);
+            if (status == QMediaPlayer::LoadedMedia)
+                action();
+        });
 }

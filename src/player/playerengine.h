@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <functional>
+
 class GrowingFileDevice;
 class QAudioOutput;
 class QIODevice;
@@ -52,6 +54,12 @@ public:
     QMediaPlayer::MediaStatus mediaStatus() const { return m_player->mediaStatus(); }
 
     static bool hasAudioOutput();
+
+    // Runs action once the player reports its next source loaded; forgotten
+    // when loading fails. The back end reports LoadedMedia late, after a start
+    // of playback has already reported BufferedMedia, so only these two
+    // statuses end the wait.
+    void whenLoaded(std::function<void()> action);
 
 private:
     QMediaPlayer *m_player = nullptr;

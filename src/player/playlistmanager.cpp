@@ -1,39 +1,34 @@
 #include "playlistmanager.h"
 
 #include "app/logging.h"
-#include "app/servicerequest.h"
-#include "audiocache.h"
-#include "cachestreamer.h"
-#include "covercolor.h"
 #include "growingfiledevice.h"
-#include "playerengine.h"
-#include "playliststore.h"
 #include "togetherplayback.h"
 
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QNetworkReply>
 #include <QTimer>
-#include <QUrlQuery>
-
-#include <memory>
 
 namespace {
-constexpr int recentLimit = 300;
 constexpr int advanceDelayMs = 200;
-constexpr int repairDelayMs = 50;
 constexpr int damagedCheckDelayMs = 200;
 } // namespace
 
 PlaylistManager::PlaylistManager(QObject *parent)
     : QObject(parent)
-    , m_engine(new PlayerEngine(this))
-    , m_streamer(new CacheStreamer(m_engine, this))
+    , m_queue(new PlayQueue(this))
+    , m_loader(new SongLoader(&m_network, this))
+    , m_engine(m_loader->engine())
+    , m_streamer(m_loader->streamer())
     , m_cover(new CoverColor(&m_network, this))
     , m_together(std::make_unique<TogetherPlayback>(this))
 {
+    m_queue->setPositionSource([this] { return m_percent; });
+    connect(m_queue, &PlayQueue::currentIndexChanged, this, &PlaylistManager::currentIndexChanged);
+    connect(m_queue, &PlayQueue::currentSongChanged, this, &PlaylistManager::currentSongChanged);
+    connect(m_queue, &PlayQueue::playlistUpdated, this, &PlaylistManager::playlistUpdated);
+    connect(m_queue, &PlayQueue::togetherplaylistUpdated, this,
+            &PlaylistManager::togetherplaylistUpdated);
+    connect(m_queue, &PlayQueue::recentPlaylistUpdated, this,
+            &PlaylistManager::recentPlaylistUpdated);
     loadPlaylistFromCache();
     loadRecentList();
 
@@ -45,9 +40,9 @@ PlaylistManager::PlaylistManager(QObject *parent)
             [this](QMediaPlayer::Error error, const QString &text) {
                 // Also reported from inside setSource(): handled once the caller is
                 // done, and only while the song that caused it is still current.
-                const quint64 token = m_songToken;
+                const quint64 token = m_loader->token();
                 QTimer::singleShot(0, this, [this, token, error, text] {
-                    if (token == m_songToken)
+                    if (m_loader->isCurrent(token))
                         handleMediaError(error, text);
                 });
             });
@@ -56,14 +51,15 @@ PlaylistManager::PlaylistManager(QObject *parent)
             &PlaylistManager::downloadProgressChanged);
     connect(m_streamer, &CacheStreamer::isBufferingChanged, this,
             &PlaylistManager::isBufferingChanged);
-    connect(m_streamer, &CacheStreamer::playbackStarted, this,
-            [this](const QString &path, bool playing) {
-                onStreamStarted(playing);
-                qCDebug(lcPlayer) << "开始播放边下边播:" << path;
+    connect(m_loader, &SongLoader::streamStarted, this,
+            [this](const SongInfo &song, const QString &path, bool playing) {
+                onStreamStarted(song, playing);
+                if (!path.isEmpty())
+                    qCDebug(lcPlayer) << "开始播放边下边播:" << path;
             });
     connect(m_streamer, &CacheStreamer::streamBrokeOff, this, [this] {
         const PlaybackRecovery::Action action = m_recovery.onBrokenDownload(
-            { m_type == Together, true, hasCurrent() && !currentSong().url.isEmpty() });
+            { type() == Together, true, hasCurrent() && !currentSong().url.isEmpty() });
         if (action == PlaybackRecovery::Action::Repair)
             repairAt(currentSong(), m_engine->position());
         else if (action == PlaybackRecovery::Action::GiveUp)
@@ -77,40 +73,8 @@ PlaylistManager::PlaylistManager(QObject *parent)
 
 PlaylistManager::~PlaylistManager()
 {
-    // The player lets go of a growing file before the downloads are cancelled.
-    m_engine->release();
-    delete m_streamer;
-    m_streamer = nullptr;
-}
-
-double PlaylistManager::downloadProgress() const
-{
-    return m_streamer->progress();
-}
-
-bool PlaylistManager::isBuffering() const
-{
-    return m_streamer->isBuffering();
-}
-
-qint64 PlaylistManager::bytesReceived() const
-{
-    return m_streamer->bytesReceived();
-}
-
-qint64 PlaylistManager::bytesTotal() const
-{
-    return m_streamer->bytesTotal();
-}
-
-QMediaPlayer *PlaylistManager::mediaPlayer() const
-{
-    return m_engine->player();
-}
-
-SongInfo PlaylistManager::currentSong() const
-{
-    return hasCurrent() ? activeList().at(m_currentIndex) : SongInfo();
+    delete m_loader;
+    m_loader = nullptr;
 }
 
 SongInfo PlaylistManager::makeSong(const QString &title, const QString &songhash,
@@ -127,28 +91,10 @@ SongInfo PlaylistManager::makeSong(const QString &title, const QString &songhash
     return song;
 }
 
-void PlaylistManager::logActiveList() const
-{
-    const QList<SongInfo> &list = activeList();
-    for (qsizetype i = 0; i < list.size(); ++i)
-        qCDebug(lcPlayer) << "当前歌曲列表:" << i + 1 << list.at(i).title;
-}
-
-void PlaylistManager::setCurrentIndex(int index)
-{
-    m_currentIndex = index;
-    emit currentIndexChanged(index);
-}
-
 void PlaylistManager::setPausedAndNotify(bool paused)
 {
     m_isPaused = paused;
     emit isPausedChanged();
-}
-
-bool PlaylistManager::startPlayer()
-{
-    return m_engine->play();
 }
 
 // ---- queue ----------------------------------------------------------------
@@ -157,34 +103,14 @@ void PlaylistManager::addSong(const QString &title, const QString &songhash,
                               const QString &singername, const QString &union_cover,
                               const QString &album_name, const QString &duration)
 {
-    QList<SongInfo> &list = activeList();
-    for (const SongInfo &song : std::as_const(list)) {
-        if (song.songhash == songhash)
-            return;
-    }
-    list.append(makeSong(title, songhash, singername, union_cover, album_name, duration));
-    logActiveList();
-    if (m_type == Normal) {
-        savePlaylistCache();
-        emit playlistUpdated();
-    } else {
-        emit togetherplaylistUpdated();
-    }
+    m_queue->add(makeSong(title, songhash, singername, union_cover, album_name, duration));
 }
 
 void PlaylistManager::addSongNext(const QString &title, const QString &songhash,
                                   const QString &singername, const QString &union_cover,
                                   const QString &album_name, const QString &duration)
 {
-    for (const SongInfo &song : std::as_const(m_playlist)) {
-        if (song.songhash == songhash)
-            return;
-    }
-    const qsizetype position = qMin<qsizetype>(m_currentIndex + 1, m_playlist.size());
-    m_playlist.insert(qMax<qsizetype>(0, position),
-                      makeSong(title, songhash, singername, union_cover, album_name, duration));
-    savePlaylistCache();
-    emit playlistUpdated();
+    m_queue->addNext(makeSong(title, songhash, singername, union_cover, album_name, duration));
 }
 
 void PlaylistManager::addandplay(const QString &title, const QString &url,
@@ -195,70 +121,47 @@ void PlaylistManager::addandplay(const QString &title, const QString &url,
     playSongbyhasg(url);
 }
 
-void PlaylistManager::removeSong(int index)
+void PlaylistManager::setPlaylistType(int newType)
 {
-    QList<SongInfo> &list = activeList();
-    if (index < 0 || index >= list.size())
+    if (newType == type())
         return;
-    list.removeAt(index);
-    // The index is adjusted before the queue is written, so that the file
-    // names the same current song.
-    const int before = m_currentIndex;
-    if (index == m_currentIndex)
-        m_currentIndex = -1;
-    else if (index < m_currentIndex)
-        --m_currentIndex;
-    if (m_type == Normal)
-        savePlaylistCache();
+    if (newType == Together) {
+        m_engine->pause();
+        m_streamer->cancelBuffering();
+        setPausedAndNotify(true);
+        m_queue->enterRoom();
+    } else if (newType == Normal) {
+        m_lastTogetherHash.clear();
+        const int restored = m_queue->leaveRoom();
+        if (restored >= 0)
+            loadSongPaused(restored);
+    }
     emit playlistUpdated();
-    if (m_currentIndex != before)
-        emit currentIndexChanged(m_currentIndex);
-    if (index == before)
-        emit currentSongChanged();
-}
-
-void PlaylistManager::clearPlaylist()
-{
-    activeList().clear();
-    m_currentIndex = -1;
-    if (m_type == Normal)
-        savePlaylistCache();
-    emit playlistUpdated();
-    emit currentIndexChanged(-1);
-    emit currentSongChanged();
+    emit playlist_typeChanged();
 }
 
 // ---- choosing songs -------------------------------------------------------
 
-void PlaylistManager::playSongbyindex(int index)
-{
-    playIndex(index, LyricOrigin::PlayByIndex);
-}
-
 void PlaylistManager::playSongbyhasg(const QString &songhash)
 {
-    const QList<SongInfo> &list = activeList();
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (list.at(i).songhash == songhash) {
-            playIndex(int(i), LyricOrigin::PlayByHash);
-            return;
-        }
-    }
+    const int index = m_queue->indexOf(songhash);
+    if (index >= 0)
+        playIndex(index, LyricOrigin::PlayByHash);
 }
 
 void PlaylistManager::playIndex(int index, LyricOrigin origin)
 {
-    if (index < 0 || index >= activeList().size()) {
+    if (!m_queue->isInside(index)) {
         qCDebug(lcPlayer) << "索引出错！";
         return;
     }
     const SongInfo song = activeList().at(index);
-    const quint64 token = beginSong();
+    const quint64 token = m_loader->begin();
     m_giveUpsInARow = 0;
     if (!playFromCache(song, index)) {
         if (!song.url.isEmpty()) {
             qCDebug(lcPlayer) << "已有url，直接播放";
-            setCurrentIndex(index);
+            m_queue->setCurrent(index);
             startPlayback(song);
         } else {
             const QString hash = song.songhash;
@@ -272,25 +175,14 @@ void PlaylistManager::playIndex(int index, LyricOrigin origin)
                     return;
                 list[index].url = url;
                 // Another song chosen meanwhile keeps playing.
-                if (token != m_songToken)
+                if (!m_loader->isCurrent(token))
                     return;
-                setCurrentIndex(index);
+                m_queue->setCurrent(index);
                 startPlayback(list.at(index));
             });
         }
     }
     lookUpLyrics(song, index, origin);
-}
-
-void PlaylistManager::playNext()
-{
-    const int next = m_currentIndex + 1 < activeList().size() ? m_currentIndex + 1 : 0;
-    playSongbyindex(next);
-}
-
-void PlaylistManager::playPrevious()
-{
-    playSongbyindex(m_currentIndex <= 0 ? int(activeList().size()) - 1 : m_currentIndex - 1);
 }
 
 // ---- play, pause, seek ----------------------------------------------------
@@ -318,10 +210,8 @@ void PlaylistManager::setposistion(float positionvalue)
     if (m_engine->isPlaying()) {
         m_streamer->seek(target);
     } else if (m_engine->hasSource()) {
-        if (m_streamer->seek(target))
-            m_isPaused = !startPlayer();
-        else
-            m_isPaused = false;
+        // A seek into the part still downloading resumes on its own.
+        m_isPaused = m_streamer->seek(target) ? !startPlayer() : false;
         emit isPausedChanged();
     } else {
         qCDebug(lcPlayer) << "未在播放状态且无有效源";
@@ -347,52 +237,7 @@ void PlaylistManager::seekToFraction(double fraction)
         m_streamer->seek(static_cast<qint64>(static_cast<double>(length) * fraction));
 }
 
-void PlaylistManager::setPendingSeekFraction(double fraction)
-{
-    m_pendingSeekFraction = fraction;
-}
-
-// ---- modes ----------------------------------------------------------------
-
-void PlaylistManager::setPlaylistType(int newType)
-{
-    if (newType == m_type)
-        return;
-    if (newType == Together) {
-        m_engine->pause();
-        m_streamer->cancelBuffering();
-        setPausedAndNotify(true);
-        m_savedIndex = m_currentIndex;
-        m_savedPercent = m_percent;
-        m_type = Together;
-        m_currentIndex = -1;
-        emit currentIndexChanged(-1);
-        emit currentSongChanged();
-    } else if (newType == Normal) {
-        m_type = Normal;
-        m_lastTogetherHash.clear();
-        if (m_savedIndex >= 0 && m_savedIndex < m_playlist.size()) {
-            m_currentIndex = m_savedIndex;
-            loadSongPaused(m_savedIndex);
-        } else {
-            emit currentSongChanged();
-        }
-    }
-    emit playlistUpdated();
-    emit playlist_typeChanged();
-}
-
 // ---- sources --------------------------------------------------------------
-
-bool PlaylistManager::ensureCacheDir()
-{
-    return AudioCache::ensureDirectory();
-}
-
-QString PlaylistManager::cacheFilePath(const SongInfo &song)
-{
-    return AudioCache::filePath(song);
-}
 
 QString PlaylistManager::formatTime(qint64 ms)
 {
@@ -406,42 +251,13 @@ QString PlaylistManager::formatTime(qint64 ms)
     return QString(text, 5);
 }
 
-void PlaylistManager::fetchSongUrl(const QString &songhash, UrlCallback callback)
-{
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("hash"), songhash);
-    QNetworkReply *reply
-        = m_network.get(ServiceRequest::get(ServiceRequest::songUrlEndpoint(query)));
-    connect(reply, &QNetworkReply::finished, this, [reply, callback = std::move(callback)] {
-        reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
-            qCWarning(lcPlayer) << "请求失败:" << reply->errorString();
-            callback(QString());
-            return;
-        }
-        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-        if (!document.isObject()) {
-            callback(QString());
-            return;
-        }
-        callback(document.object().value(QLatin1String("url")).toArray().at(0).toString());
-    });
-}
-
 bool PlaylistManager::playFromCache(const SongInfo &song, int index)
 {
-    ensureCacheDir();
-    const QString path = cacheFilePath(song);
-    if (!QFileInfo(path).isFile())
+    bool playing = false;
+    if (!m_loader->playCached(song, &playing))
         return false;
-    qCDebug(lcPlayer) << "缓存文件已存在，直接播放:" << path;
-    beginSong();
-    m_streamer->detach();
-    m_engine->setLocalFile(path);
-    const bool playing = startPlayer();
-    m_streamer->reset(false);
     m_isPaused = !playing;
-    m_currentIndex = index;
+    m_queue->setCurrentQuietly(index);
     updateDominantColor(song.union_cover);
     emit currentIndexChanged(index);
     emit currentSongChanged();
@@ -454,63 +270,33 @@ bool PlaylistManager::playFromCache(const SongInfo &song, int index)
 
 void PlaylistManager::startPlayback(const SongInfo &song)
 {
-    beginSong();
     if (!song.songhash.isEmpty())
         addToRecent(song);
-    m_streamer->detach();
-    m_engine->release();
-    m_streamer->reset(true);
-    ensureCacheDir();
-    const QString path = cacheFilePath(song);
-    m_streamingSong = song;
-    if (QFileInfo(path).isFile()) {
-        qCDebug(lcPlayer) << "缓存文件已存在，直接播放:" << path;
-        m_engine->setLocalFile(path);
-        onStreamStarted(startPlayer());
-        return;
-    }
-    m_streamer->download(QUrl(song.url), path);
+    m_loader->stream(song);
 }
 
-void PlaylistManager::onStreamStarted(bool playing)
+void PlaylistManager::onStreamStarted(const SongInfo &song, bool playing)
 {
     m_isPaused = !playing;
-    updateDominantColor(m_streamingSong.union_cover);
+    updateDominantColor(song.union_cover);
     emit currentSongChanged();
     emit isPausedChanged();
-    qCDebug(lcPlayer) << "正在播放:" << m_streamingSong.title << "(" << m_streamingSong.url << ")";
+    qCDebug(lcPlayer) << "正在播放:" << song.title << "(" << song.url << ")";
 }
 
 void PlaylistManager::loadSongPaused(int index)
 {
-    if (index < 0 || index >= activeList().size())
+    if (!m_queue->isInside(index))
         return;
-    const quint64 token = beginSong();
-    setCurrentIndex(index);
+    m_queue->setCurrent(index);
     const SongInfo song = activeList().at(index);
     lookUpLyrics(song, index, LyricOrigin::LoadPaused);
-
-    m_streamer->detach();
-    m_engine->release();
-    m_streamer->reset(false);
-    ensureCacheDir();
-    const QString path = cacheFilePath(song);
-    if (QFileInfo(path).isFile()) {
-        m_engine->setLocalFile(path);
-    } else if (!song.url.isEmpty()) {
-        m_engine->setRemote(QUrl(song.url));
-    } else {
-        const QString hash = song.songhash;
-        fetchSongUrl(hash, [this, index, hash, token](const QString &url) {
-            if (url.isEmpty())
-                return;
-            QList<SongInfo> &list = activeList();
-            if (index < list.size() && list.at(index).songhash == hash)
-                list[index].url = url;
-            if (index == m_currentIndex && token == m_songToken)
-                m_engine->setRemote(QUrl(url));
-        });
-    }
+    const QString hash = song.songhash;
+    m_loader->loadPaused(song, [this, index, hash](const QString &url) {
+        QList<SongInfo> &list = activeList();
+        if (index < list.size() && list.at(index).songhash == hash)
+            list[index].url = url;
+    });
     updateDominantColor(song.union_cover);
     m_isPaused = true;
     emit currentSongChanged();
@@ -541,13 +327,13 @@ void PlaylistManager::handleMediaStatus(QMediaPlayer::MediaStatus status)
         const qint64 length = m_engine->duration();
         m_duration = formatTime(length);
         emit durationChanged();
-        if (m_type == Together && m_pendingSeekFraction > 0) {
+        if (type() == Together && m_pendingSeekFraction > 0) {
             const auto target
                 = static_cast<qint64>(static_cast<double>(length) * m_pendingSeekFraction);
             m_pendingSeekFraction = 0;
-            const quint64 token = m_songToken;
+            const quint64 token = m_loader->token();
             QTimer::singleShot(0, this, [this, token, target] {
-                if (token == m_songToken)
+                if (m_loader->isCurrent(token))
                     m_streamer->seek(target);
             });
         }
@@ -562,13 +348,13 @@ void PlaylistManager::handleMediaStatus(QMediaPlayer::MediaStatus status)
             return;
     }
     setPausedAndNotify(true);
-    if (m_type == Normal)
+    if (type() == Normal)
         QTimer::singleShot(advanceDelayMs, this, [this] { playNext(); });
 }
 
 void PlaylistManager::handleMediaError(QMediaPlayer::Error error, const QString &errorString)
 {
-    const PlaybackRecovery::Situation situation { m_type == Together, m_engine->isLocalFile(),
+    const PlaybackRecovery::Situation situation { type() == Together, m_engine->isLocalFile(),
                                                   hasCurrent() && !currentSong().url.isEmpty() };
     switch (m_recovery.onError(error, errorString, situation)) {
     case PlaybackRecovery::Action::Ignore:
@@ -591,21 +377,11 @@ void PlaylistManager::handleMediaError(QMediaPlayer::Error error, const QString 
 
 void PlaylistManager::repairAt(const SongInfo &song, qint64 position)
 {
-    const QUrl address(song.url);
-    // The download of this song, if any, completes the cache file on its own;
-    // the remote stream is not held back by it.
-    m_streamer->detach();
-    m_engine->release();
-    m_streamer->reset(false);
     setPausedAndNotify(true);
-    const quint64 token = m_songToken;
-    QTimer::singleShot(repairDelayMs, this, [this, address, position, token] {
+    m_loader->reopenLater(QUrl(song.url), position, [this](bool reopened, bool playing) {
         m_recovery.repairStarted();
-        if (token != m_songToken)
-            return;
-        onceLoaded(token, [this, position] { m_engine->seek(position); });
-        m_engine->setRemote(address);
-        setPausedAndNotify(!startPlayer());
+        if (reopened)
+            setPausedAndNotify(!playing);
     });
 }
 
@@ -617,15 +393,15 @@ void PlaylistManager::giveUp()
         qCWarning(lcPlayer) << "列表中的歌曲均无法播放，停止跳过";
         return;
     }
-    int next = m_currentIndex + 1;
+    int next = currentIndex() + 1;
     const int size = int(activeList().size());
     if (next >= size) {
-        if (m_currentIndex == 0)
+        if (currentIndex() == 0)
             return;
         next = 0;
     }
     if (next < size) {
-        setCurrentIndex(next);
+        m_queue->setCurrent(next);
         loadSongPaused(next);
     }
 }
@@ -654,136 +430,49 @@ void PlaylistManager::clearLastTogetherHash()
     m_together->clearLastTogetherHash();
 }
 
+quint64 PlaylistManager::beginSong()
+{
+    return m_loader->begin();
+}
+
 void PlaylistManager::onceLoaded(quint64 token, std::function<void()> action)
 {
-    // The back end reports LoadedMedia late, after a start of playback has
-    // already reported BufferedMedia, so only the loaded (or failed) status
-    // ends the wait.
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(
-        m_engine->player(), &QMediaPlayer::mediaStatusChanged, this,
-        [this, connection, token, action = std::move(action)](QMediaPlayer::MediaStatus status) {
-            if (status != QMediaPlayer::LoadedMedia && status != QMediaPlayer::InvalidMedia)
-                return;
-            disconnect(*connection);
-            if (status == QMediaPlayer::LoadedMedia && token == m_songToken)
-                action();
-        });
+    m_engine->whenLoaded([this, token, action = std::move(action)] {
+        if (m_loader->isCurrent(token))
+            action();
+    });
 }
 
 // ---- persistence ----------------------------------------------------------
 
-void PlaylistManager::savePlaylistCache()
-{
-    ensureCacheDir();
-    const bool normal = m_type == Normal;
-    PlaylistStore::saveQueue(m_playlist, normal ? m_currentIndex : m_savedIndex,
-                             normal ? m_percent : m_savedPercent);
-}
-
 void PlaylistManager::loadPlaylistFromCache()
 {
-    PlaylistStore::Queue queue;
-    if (PlaylistStore::loadQueue(queue) != PlaylistStore::Load::Loaded)
-        return;
-    m_playlist = queue.songs;
-    emit playlistUpdated();
-    if (queue.currentIndex >= 0 && queue.currentIndex < m_playlist.size()) {
-        m_restorePercent = static_cast<float>(queue.percent);
-        m_currentIndex = queue.currentIndex;
-        emit currentIndexChanged(m_currentIndex);
-        emit currentSongChanged();
-        qCDebug(lcPlayer) << "从缓存恢复播放: index=" << m_currentIndex
-                          << "percent=" << queue.percent;
-    } else {
-        m_currentIndex = -1;
-        emit currentIndexChanged(-1);
-    }
-    qCDebug(lcPlayer) << "从缓存加载播放列表，共" << m_playlist.size() << "首歌曲";
-}
-
-void PlaylistManager::addToRecent(const SongInfo &song)
-{
-    for (qsizetype i = 0; i < m_recentPlaylist.size(); ++i) {
-        if (m_recentPlaylist.at(i).songhash == song.songhash) {
-            m_recentPlaylist.removeAt(i);
-            break;
-        }
-    }
-    m_recentPlaylist.prepend(song);
-    while (m_recentPlaylist.size() > recentLimit)
-        m_recentPlaylist.removeLast();
-    saveRecentList();
-    emit recentPlaylistUpdated();
-}
-
-void PlaylistManager::loadRecentList()
-{
-    m_recentPlaylist = PlaylistStore::loadRecent();
-}
-
-void PlaylistManager::saveRecentList()
-{
-    PlaylistStore::saveRecent(m_recentPlaylist);
+    const float restore = m_queue->load();
+    if (restore >= 0)
+        m_restorePercent = restore;
 }
 
 void PlaylistManager::restoreLastPlayback()
 {
     const float fraction = m_restorePercent;
-    if (fraction < 0)
-        return;
-    if (m_currentIndex < 0 || m_currentIndex >= m_playlist.size())
+    if (fraction < 0 || type() != Normal || !m_queue->hasCurrent())
         return;
     m_restorePercent = -1.0f;
     // A song the user started before the restore ran stays as it is.
-    if (m_songToken != 0 || m_type != Normal)
+    if (m_loader->token() != 0)
         return;
-    const SongInfo song = m_playlist.at(m_currentIndex);
-    lookUpLyrics(song, m_currentIndex, LyricOrigin::Restore);
+    const int index = currentIndex();
+    const SongInfo song = activeList().at(index);
+    lookUpLyrics(song, index, LyricOrigin::Restore);
     updateDominantColor(song.union_cover);
-    emit currentIndexChanged(m_currentIndex);
+    emit currentIndexChanged(index);
     emit currentSongChanged();
-
-    m_streamer->detach();
-    m_engine->release();
-    const quint64 token = m_songToken;
-    onceLoaded(token, [this, fraction] {
-        const qint64 length = m_engine->duration();
-        if (fraction > 0 && fraction < 1 && length > 0)
-            m_streamer->seek(static_cast<qint64>(static_cast<double>(length) * fraction));
-        m_engine->pause();
-        setPausedAndNotify(true);
-    });
-    ensureCacheDir();
-    const QString path = cacheFilePath(song);
-    if (QFileInfo(path).isFile()) {
-        m_engine->setLocalFile(path);
-        return;
-    }
-    fetchSongUrl(song.songhash, [this, token](const QString &url) {
-        if (!url.isEmpty() && token == m_songToken)
-            m_engine->setRemote(QUrl(url));
-    });
+    m_loader->restore(song, fraction, [this] { setPausedAndNotify(true); });
 }
 
 // ---- cover colour ---------------------------------------------------------
 
-void PlaylistManager::updateDominantColor(const QString &cover)
-{
-    m_cover->request(cover);
-}
-
-QColor PlaylistManager::dominantColorOf(const QImage &image)
-{
-    return CoverColor::dominantColorOf(image);
-}
-
 // ---- lyrics ---------------------------------------------------------------
-
-void PlaylistManager::parselyricsuc()
-{
-    emit parlyricsuc();
-}
 
 void PlaylistManager::lookUpLyrics(const SongInfo &song, int index, LyricOrigin origin)
 {

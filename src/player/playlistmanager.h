@@ -2,10 +2,16 @@
 
 #include "app/lyricline.h"
 #include "app/songinfo.h"
+#include "audiocache.h"
+#include "cachestreamer.h"
+#include "covercolor.h"
 #include "lyrics/lyriclookup.h"
 #include "lyrics/lyricparser.h"
 #include "lyrics/lyrictracker.h"
 #include "playbackrecovery.h"
+#include "playerengine.h"
+#include "playqueue.h"
+#include "songloader.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -18,9 +24,6 @@
 #include <functional>
 #include <memory>
 
-class CacheStreamer;
-class CoverColor;
-class PlayerEngine;
 class TogetherPlayback;
 
 // The player controller: the user's queue, the room's queue and the recently
@@ -64,7 +67,7 @@ public:
     ~PlaylistManager() override;
 
     QString currentSonghash() const { return currentSong().songhash; }
-    int currentIndex() const { return m_currentIndex; }
+    int currentIndex() const { return m_queue->current(); }
     QString currentTitle() const { return currentSong().title; }
     QString currentsingername() const { return currentSong().singername; }
     bool isPaused() const { return m_isPaused; }
@@ -73,22 +76,25 @@ public:
     float percent() const { return m_percent; }
     QString percentstr() const { return m_percentstr; }
     QString duration() const { return m_duration; }
-    QList<SongInfo> playlist() const { return m_playlist; }
+    QList<SongInfo> playlist() const { return m_queue->user(); }
     int playlistcount() const { return int(activeList().size()); }
     QString currlyric() const { return m_lyricTracker.text(); }
-    playlist_type type() const { return m_type; }
-    QList<SongInfo> togetherplaylist() const { return m_togetherPlaylist; }
-    QList<SongInfo> recentPlaylist() const { return m_recentPlaylist; }
+    playlist_type type() const
+    {
+        return m_queue->mode() == PlayQueue::Together ? Together : Normal;
+    }
+    QList<SongInfo> togetherplaylist() const { return m_queue->room(); }
+    QList<SongInfo> recentPlaylist() const { return m_queue->recent(); }
     QList<LyricLine> lyricLines() const { return m_lyricParser.lines(); }
     qlonglong lyricsindex() const { return m_lyricParser.currentLineIndex(); }
     int lyricCharIndex() const { return m_lyricTracker.charIndex(); }
     float lyricCharProgress() const { return m_lyricTracker.charProgress(); }
     QVariantList lyricChars() const { return m_lyricTracker.chars(); }
     int lyricCharCount() const { return m_lyricTracker.charCount(); }
-    double downloadProgress() const;
-    bool isBuffering() const;
-    qint64 bytesReceived() const;
-    qint64 bytesTotal() const;
+    double downloadProgress() const { return m_streamer->progress(); }
+    bool isBuffering() const { return m_streamer->isBuffering(); }
+    qint64 bytesReceived() const { return m_streamer->bytesReceived(); }
+    qint64 bytesTotal() const { return m_streamer->bytesTotal(); }
 
     Q_INVOKABLE void addSong(const QString &title, const QString &songhash,
                              const QString &singername, const QString &union_cover,
@@ -100,12 +106,12 @@ public:
     Q_INVOKABLE void addandplay(const QString &title, const QString &url, const QString &singername,
                                 const QString &union_cover, const QString &album_name,
                                 const QString &duration);
-    Q_INVOKABLE void removeSong(int index);
-    Q_INVOKABLE void clearPlaylist();
-    Q_INVOKABLE void playSongbyindex(int index);
+    Q_INVOKABLE void removeSong(int index) { m_queue->remove(index); }
+    Q_INVOKABLE void clearPlaylist() { m_queue->clear(); }
+    Q_INVOKABLE void playSongbyindex(int index) { playIndex(index, LyricOrigin::PlayByIndex); }
     Q_INVOKABLE void playSongbyhasg(const QString &songhash);
-    Q_INVOKABLE void playNext();
-    Q_INVOKABLE void playPrevious();
+    Q_INVOKABLE void playNext() { playSongbyindex(m_queue->nextIndex()); }
+    Q_INVOKABLE void playPrevious() { playSongbyindex(m_queue->previousIndex()); }
     Q_INVOKABLE void playstop();
     Q_INVOKABLE void setposistion(float positionvalue);
     Q_INVOKABLE void loadPlaylistFromCache();
@@ -116,7 +122,7 @@ public:
     void setPlaylistType(int newType);
     void pauseOrResume(bool pause);
     void seekToFraction(double fraction);
-    void setPendingSeekFraction(double fraction);
+    void setPendingSeekFraction(double fraction) { m_pendingSeekFraction = fraction; }
     // The room's queue and song (togetherplayback.cpp).
     void setTogetherPlaylist(const QJsonArray &items);
     void playTogetherSongFromServer(const QString &songUrl, const QString &songname,
@@ -126,31 +132,37 @@ public:
     void clearLastTogetherHash();
 
     using UrlCallback = std::function<void(const QString &url)>;
-    void fetchSongUrl(const QString &songhash, UrlCallback callback);
+    void fetchSongUrl(const QString &songhash, UrlCallback callback)
+    {
+        m_loader->fetchUrl(songhash, std::move(callback));
+    }
     bool playFromCache(const SongInfo &song, int index);
     void startPlayback(const SongInfo &song);
-    static bool ensureCacheDir();
-    static QString cacheFilePath(const SongInfo &song);
+    static bool ensureCacheDir() { return AudioCache::ensureDirectory(); }
+    static QString cacheFilePath(const SongInfo &song) { return AudioCache::filePath(song); }
     static QString formatTime(qint64 ms);
 
-    void addToRecent(const SongInfo &song);
-    void savePlaylistCache();
-    void loadRecentList();
-    void saveRecentList();
+    void addToRecent(const SongInfo &song) { m_queue->addRecent(song); }
+    void savePlaylistCache() { m_queue->save(); }
+    void loadRecentList() { m_queue->loadRecent(); }
+    void saveRecentList() { m_queue->saveRecent(); }
 
-    void updateDominantColor(const QString &cover);
-    static QColor dominantColorOf(const QImage &image);
+    void updateDominantColor(const QString &cover) { m_cover->request(cover); }
+    static QColor dominantColorOf(const QImage &image)
+    {
+        return CoverColor::dominantColorOf(image);
+    }
 
     // Handlers of the media player's signals, also callable directly.
     void handlePosition(qint64 position);
     void handleMediaStatus(QMediaPlayer::MediaStatus status);
     void handleMediaError(QMediaPlayer::Error error, const QString &errorString);
 
-    QMediaPlayer *mediaPlayer() const;
+    QMediaPlayer *mediaPlayer() const { return m_engine->player(); }
     int repairCount() const { return m_recovery.retryCount(); }
 
 public Q_SLOTS:
-    void parselyricsuc();
+    void parselyricsuc() { emit parlyricsuc(); }
 
 Q_SIGNALS:
     void currentIndexChanged(int index);
@@ -172,31 +184,23 @@ private:
     friend class TogetherPlayback;
     enum class LyricOrigin { PlayByIndex, PlayByHash, LoadPaused, Restore };
 
-    QList<SongInfo> &activeList() { return m_type == Together ? m_togetherPlaylist : m_playlist; }
-    const QList<SongInfo> &activeList() const
-    {
-        return m_type == Together ? m_togetherPlaylist : m_playlist;
-    }
-    SongInfo currentSong() const;
-    bool hasCurrent() const { return m_currentIndex >= 0 && m_currentIndex < activeList().size(); }
+    QList<SongInfo> &activeList() { return m_queue->active(); }
+    const QList<SongInfo> &activeList() const { return m_queue->active(); }
+    SongInfo currentSong() const { return m_queue->currentSong(); }
+    bool hasCurrent() const { return m_queue->hasCurrent(); }
     static SongInfo makeSong(const QString &title, const QString &songhash,
                              const QString &singername, const QString &union_cover,
                              const QString &album_name, const QString &duration);
-    void logActiveList() const;
-    void setCurrentIndex(int index);
     void setPausedAndNotify(bool paused);
-    // A new song takes over the player; pending answers for older ones only
-    // store what they fetched.
-    quint64 beginSong() { return ++m_songToken; }
-    bool startPlayer();
-    void playIndex(int index, LyricOrigin origin);
-    void announcePlaying(const SongInfo &song);
-    // Runs action once the player has loaded its next source, unless another
-    // song has been started by then.
+    bool startPlayer() { return m_engine->play(); }
+    quint64 beginSong();
+    // Runs action once the next source has loaded, unless another song has
+    // begun by then.
     void onceLoaded(quint64 token, std::function<void()> action);
+    void playIndex(int index, LyricOrigin origin);
     void repairAt(const SongInfo &song, qint64 position);
     void giveUp();
-    void onStreamStarted(bool playing);
+    void onStreamStarted(const SongInfo &song, bool playing);
     // A local file the player rejected in Together mode, checked once it has
     // had time to finish growing.
     void checkDamagedCache(const QString &path, qint64 size);
@@ -206,14 +210,11 @@ private:
     void lookUpLyrics(const SongInfo &song, int index, LyricOrigin origin);
     void advanceLyrics(qint64 position);
 
-    playlist_type m_type = Normal;
-    QList<SongInfo> m_playlist;
-    QList<SongInfo> m_togetherPlaylist;
-    QList<SongInfo> m_recentPlaylist;
-    int m_currentIndex = -1;
     bool m_isPaused = true;
 
     QNetworkAccessManager m_network;
+    PlayQueue *m_queue = nullptr;
+    SongLoader *m_loader = nullptr;
     PlayerEngine *m_engine = nullptr;
     CacheStreamer *m_streamer = nullptr;
     CoverColor *m_cover = nullptr;
@@ -224,13 +225,9 @@ private:
     QString m_duration = QStringLiteral("00:00");
     QString m_lastTogetherHash;
     float m_restorePercent = -1.0f;
-    int m_savedIndex = -1;
-    float m_savedPercent = 0;
     double m_pendingSeekFraction = 0;
     QString m_dominantColor = QStringLiteral("#FF6B6B");
-    quint64 m_songToken = 0;
     int m_giveUpsInARow = 0;
-    SongInfo m_streamingSong;
 
     LyricParser m_lyricParser;
     LyricTracker m_lyricTracker;

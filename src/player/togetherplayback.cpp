@@ -26,10 +26,12 @@ TogetherPlayback::TogetherPlayback(PlaylistManager *player)
 void TogetherPlayback::setTogetherPlaylist(const QJsonArray &items)
 {
     PlaylistManager &p = *m_player;
-    const bool inside = p.m_currentIndex >= 0 && p.m_currentIndex < p.m_togetherPlaylist.size();
-    const QString current = inside ? p.m_togetherPlaylist.at(p.m_currentIndex).songhash : QString();
+    QList<SongInfo> &room = p.m_queue->room();
+    const int currentIndex = p.currentIndex();
+    const bool inside = currentIndex >= 0 && currentIndex < room.size();
+    const QString current = inside ? room.at(currentIndex).songhash : QString();
 
-    p.m_togetherPlaylist.clear();
+    room.clear();
     for (const QJsonValue &value : items) {
         if (!value.isObject())
             continue;
@@ -43,14 +45,14 @@ void TogetherPlayback::setTogetherPlaylist(const QJsonArray &items)
         song.union_cover = text(item, "cover_url");
         song.added_by_nickname = text(item, "added_by_nickname");
         song.added_by_avatar = text(item, "added_by_avatar");
-        p.m_togetherPlaylist.append(song);
+        room.append(song);
     }
     if (!current.isEmpty()) {
-        for (qsizetype i = 0; i < p.m_togetherPlaylist.size(); ++i) {
-            if (p.m_togetherPlaylist.at(i).songhash != current)
+        for (qsizetype i = 0; i < room.size(); ++i) {
+            if (room.at(i).songhash != current)
                 continue;
-            if (i != p.m_currentIndex)
-                p.setCurrentIndex(int(i));
+            if (i != currentIndex)
+                p.m_queue->setCurrent(int(i));
             break;
         }
     }
@@ -103,20 +105,21 @@ void TogetherPlayback::playTogetherSongFromServer(const QString &songUrl, const 
         p.addToRecent(song);
     song.url = songUrl;
 
+    QList<SongInfo> &room = p.m_queue->room();
     int index = -1;
-    for (qsizetype i = 0; i < p.m_togetherPlaylist.size(); ++i) {
-        if (p.m_togetherPlaylist.at(i).songhash == songhash) {
-            p.m_togetherPlaylist[i].url = songUrl;
+    for (qsizetype i = 0; i < room.size(); ++i) {
+        if (room.at(i).songhash == songhash) {
+            room[i].url = songUrl;
             index = int(i);
             break;
         }
     }
     if (index < 0) {
-        p.m_togetherPlaylist.append(song);
-        index = int(p.m_togetherPlaylist.size()) - 1;
+        room.append(song);
+        index = int(room.size()) - 1;
         emit p.togetherplaylistUpdated();
     }
-    p.setCurrentIndex(index);
+    p.m_queue->setCurrent(index);
 
     const quint64 token = p.beginSong();
     p.m_streamer->detach();
@@ -151,9 +154,9 @@ void TogetherPlayback::playTogetherSongFromServer(const QString &songUrl, const 
                 return;
             }
             // A late answer for a song that is no longer the room's is dropped.
-            if (songhash != p.m_lastTogetherHash || token != p.m_songToken)
+            if (songhash != p.m_lastTogetherHash || !p.m_loader->isCurrent(token))
                 return;
-            for (SongInfo &entry : p.m_togetherPlaylist) {
+            for (SongInfo &entry : p.m_queue->room()) {
                 if (entry.songhash == songhash)
                     entry.url = url;
             }
@@ -164,9 +167,8 @@ void TogetherPlayback::playTogetherSongFromServer(const QString &songUrl, const 
                 startNow();
         });
     } else if (!handled) {
-        p.m_streamingSong = song;
         const double fraction = p.m_pendingSeekFraction;
-        if (!p.m_streamer->download(QUrl(songUrl), path)) {
+        if (!p.m_loader->download(song, path)) {
             // The loaded-media handler applies the pending position.
             p.m_engine->setRemote(QUrl(songUrl));
             startNow();
@@ -203,9 +205,9 @@ void TogetherPlayback::checkDamagedCache(const QString &path, qint64 sizeThen)
     p.m_streamer->reset(false);
     QFile::remove(path);
     clearLastTogetherHash();
-    if (p.m_type != PlaylistManager::Together || !p.hasCurrent())
+    if (p.type() != PlaylistManager::Together || !p.hasCurrent())
         return;
-    const SongInfo song = p.m_togetherPlaylist.at(p.m_currentIndex);
+    const SongInfo song = p.currentSong();
     if (!song.url.isEmpty())
         playTogetherSongFromServer(song.url, song.title, song.songhash, song.singername,
                                    song.union_cover, song.album_name, song.duration);

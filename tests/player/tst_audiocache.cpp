@@ -121,6 +121,7 @@ void TestAudioCache::downloadLeavesOnlyCompleteFiles()
     route.status = status;
     route.chunkSize = 50000;
     route.intervalMs = 10;
+    route.holdAt = 150000;
     server.setRoute("/song.mp3", route);
 
     const QString path = AudioCache::filePath(PlayerTest::song("歌", "h"));
@@ -129,9 +130,13 @@ void TestAudioCache::downloadLeavesOnlyCompleteFiles()
     QSignalSpy finished(&download, &StreamDownload::finished);
     QVERIFY(download.start());
     QVERIFY(QFile::exists(download.temporaryPath()));
-    QTRY_VERIFY(!written.isEmpty() || !finished.isEmpty());
-    if (finished.isEmpty())
+    if (status == 200 && cutAt < 0) {
+        // Held half-way: the bytes so far are only in the temporary file.
+        QTRY_VERIFY(!written.isEmpty() && written.last().first().toLongLong() == 150000);
         QVERIFY(!QFile::exists(path));
+        QCOMPARE(QFileInfo(download.temporaryPath()).size(), qint64(150000));
+    }
+    server.release("/song.mp3");
 
     QTRY_COMPARE(finished.count(), 1);
     QCOMPARE(finished.first().first().toBool(), complete);
@@ -185,9 +190,9 @@ void TestAudioCache::readerWaitsForBytesOfGrowingFile()
         done = true;
     });
     reader->start();
-    QTest::qWait(100);
+    QTRY_VERIFY(device.isReaderWaiting());
+    QTest::qWait(50);
     QVERIFY2(!done, "a read beyond the written part must wait, not report the end");
-    QVERIFY(device.isReaderWaiting());
 
     writer.write(QByteArray(1000, 'b') + QByteArray(1000, 'c'));
     writer.flush();

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "app/songinfo.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+
+// The user's queue and the room's queue, which of them is active, the current
+// song, and the recently played list, with the rules for editing them. Songs
+// are told apart by their hash alone. The user's queue and the recent list
+// are written to the cache folder as they change.
+class PlayQueue : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Mode { Normal = 0, Together = 1 };
+
+    static constexpr int recentLimit = 300;
+
+    explicit PlayQueue(QObject *parent = nullptr);
+
+    // The playback position (0 to 1) written with the user's queue.
+    void setPositionSource(std::function<float()> source) { m_position = std::move(source); }
+
+    Mode mode() const { return m_mode; }
+    QList<SongInfo> &active() { return m_mode == Together ? m_room : m_user; }
+    const QList<SongInfo> &active() const { return m_mode == Together ? m_room : m_user; }
+    const QList<SongInfo> &user() const { return m_user; }
+    QList<SongInfo> &room() { return m_room; }
+    const QList<SongInfo> &room() const { return m_room; }
+    const QList<SongInfo> &recent() const { return m_recent; }
+
+    int current() const { return m_current; }
+    bool isInside(int index) const { return index >= 0 && index < active().size(); }
+    bool hasCurrent() const { return isInside(m_current); }
+    SongInfo currentSong() const { return hasCurrent() ? active().at(m_current) : SongInfo(); }
+    // First entry of the active list with this hash, or -1.
+    int indexOf(const QString &songhash) const;
+    int nextIndex() const;
+    int previousIndex() const;
+
+    // Emits currentIndexChanged.
+    void setCurrent(int index);
+    // For callers that announce the change later themselves.
+    void setCurrentQuietly(int index) { m_current = index; }
+
+    // Appends to the active list; false when the hash is already there.
+    bool add(const SongInfo &song);
+    // Inserts after the current song of the user's queue, in either mode.
+    bool addNext(const SongInfo &song);
+    bool remove(int index);
+    void clear();
+
+    // Keeps the user's current song and position while the room's queue is
+    // active; currentIndexChanged(-1) and currentSongChanged follow.
+    void enterRoom();
+    // Back to the user's queue; returns the kept index when it still lies
+    // inside the queue, else -1.
+    int leaveRoom();
+
+    void save() const;
+    // Reads the user's queue; returns the saved position when a current song
+    // was restored from the file, else -1.
+    float load();
+    void addRecent(const SongInfo &song);
+    void loadRecent();
+    void saveRecent() const;
+
+Q_SIGNALS:
+    void currentIndexChanged(int index);
+    void currentSongChanged();
+    void playlistUpdated();
+    void togetherplaylistUpdated();
+    void recentPlaylistUpdated();
+
+private:
+    void logActive() const;
+    float position() const { return m_position ? m_position() : 0.0f; }
+
+    Mode m_mode = Normal;
+    QList<SongInfo> m_user;
+    QList<SongInfo> m_room;
+    QList<SongInfo> m_recent;
+    int m_current = -1;
+    int m_savedIndex = -1;
+    float m_savedPosition = 0;
+    std::function<float()> m_position;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/songinfo.h"
+
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+
+class CacheStreamer;
+class PlayerEngine;
+class QNetworkAccessManager;
+
+// Puts songs into the media player: from their cache file, from a download
+// played while it runs, or from their stream address. Every load begins a new
+// song; answers and load callbacks that arrive for an earlier song only store
+// what they fetched and leave the player alone.
+class SongLoader : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SongLoader(QNetworkAccessManager *network, QObject *parent = nullptr);
+    ~SongLoader() override;
+
+    PlayerEngine *engine() const { return m_engine; }
+    CacheStreamer *streamer() const { return m_streamer; }
+
+    quint64 begin() { return ++m_token; }
+    quint64 token() const { return m_token; }
+    bool isCurrent(quint64 token) const { return token == m_token; }
+
+    void fetchUrl(const QString &songhash, std::function<void(const QString &url)> callback);
+
+    // Stops the player; a running download finishes on its own.
+    void release();
+    // Plays the song's cache file when there is one; playing tells whether it
+    // could start (not without an audio output).
+    bool playCached(const SongInfo &song, bool *playing);
+    // From the cache file, or downloaded into it and played while the
+    // download runs; streamStarted follows when playback begins, with the
+    // path of the file being downloaded (empty for a cached file).
+    void stream(const SongInfo &song);
+    // Only the download part of stream(): into path, played from the
+    // threshold on; false (logged) when path cannot be created.
+    bool download(const SongInfo &song, const QString &path);
+    // Ready to play without playing: the cache file, else the stream address,
+    // else one asked for, which also goes to addressFound.
+    void loadPaused(const SongInfo &song, std::function<void(const QString &url)> addressFound);
+    // 50 ms later, unless another song has begun: the stream address from
+    // position on. done tells whether it was reopened and is playing.
+    void reopenLater(const QUrl &address, qint64 position,
+                     std::function<void(bool reopened, bool playing)> done);
+    // The cache file or a freshly asked address, paused at fraction (0 < f < 1)
+    // once loaded, unless another song has begun by then.
+    void restore(const SongInfo &song, float fraction, std::function<void()> paused);
+
+Q_SIGNALS:
+    void streamStarted(const SongInfo &song, const QString &path, bool playing);
+
+private:
+    QNetworkAccessManager *m_network;
+    PlayerEngine *m_engine;
+    CacheStreamer *m_streamer;
+    quint64 m_token = 0;
+    SongInfo m_streaming;
+};

@@ -1,0 +1,39 @@
+#include "songurlfetcher.h"
+
+#include "app/logging.h"
+#include "app/servicerequest.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrlQuery>
+
+namespace SongUrlFetcher {
+
+void fetch(QNetworkAccessManager *network, QObject *context, const QString &songhash,
+           std::function<void(const QString &url)> callback)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("hash"), songhash);
+    QNetworkReply *reply
+        = network->get(ServiceRequest::get(ServiceRequest::songUrlEndpoint(query)));
+    QObject::connect(
+        reply, &QNetworkReply::finished, context, [reply, callback = std::move(callback)] {
+            reply->deleteLater();
+            if (reply->error() != QNetworkReply::NoError) {
+                qCWarning(lcPlayer) << "请求失败:" << reply->errorString();
+                callback(QString());
+                return;
+            }
+            const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+            if (!document.isObject()) {
+                callback(QString());
+                return;
+            }
+            callback(document.object().value(QLatin1String("url")).toArray().at(0).toString());
+        });
+}
+
+} // namespace SongUrlFetcher
