@@ -1,14 +1,171 @@
 import QtQuick
 import "../BasicConfig"
+import "../ToolWindow"
 
+// The player bar: the current song, the lyric line or the playback buttons,
+// the progress and the desktop-lyrics and queue buttons. In together mode
+// play, pause and next go to the room.
 Item {
+    id: bar
+
+    readonly property var player: typeof playlistmanager !== "undefined" ? playlistmanager : null
+    readonly property var room: typeof websocket !== "undefined" ? websocket : null
+    readonly property var lyricsWindow: typeof desktopLyricsWindow !== "undefined" ? desktopLyricsWindow : null
+    readonly property var mainWindow: typeof root !== "undefined" ? root : null
+
+    readonly property bool together: player !== null && player.type === 1
+    readonly property bool paused: player === null || player.isPaused
+    readonly property bool windowShown: Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
+    readonly property real mainWidth: mainWindow ? mainWindow.width : width
+
+    function togglePlay() {
+        if (!player)
+            return
+        if (!together) {
+            player.playstop()
+        } else if (player.currentIndex >= 0 && room) {
+            if (player.isPaused)
+                room.resumeTogether()
+            else
+                room.pauseTogether()
+        }
+    }
+
+    function next() {
+        if (together) {
+            if (room)
+                room.playNextTogether()
+        } else if (player) {
+            player.playNext()
+        }
+    }
+
     objectName: "bottompage"
 
-    Text {
-        anchors.centerIn: parent
-        text: "播放栏"
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 20
-        color: AppTheme.textPrimary
+    Rectangle {
+        objectName: "barTopLine"
+        width: parent.width
+        height: 1
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop {
+                position: 0
+                color: "transparent"
+            }
+            GradientStop {
+                position: 0.3
+                color: AppTheme.accentDim
+            }
+            GradientStop {
+                position: 0.5
+                color: AppTheme.accentGlow
+            }
+            GradientStop {
+                position: 0.7
+                color: AppTheme.accentDim
+            }
+            GradientStop {
+                position: 1
+                color: "transparent"
+            }
+        }
+    }
+
+    Row {
+        anchors.fill: parent
+        anchors.leftMargin: 20
+        anchors.rightMargin: 4
+        spacing: 4
+
+        BarSongInfo {
+            anchors.verticalCenter: parent.verticalCenter
+            cover: bar.player ? bar.player.union_cover : ""
+            title: bar.player ? bar.player.currentTitle : ""
+            singer: bar.player ? bar.player.currentsingername : ""
+            playing: !bar.paused
+            spinning: !bar.paused && bar.windowShown
+            onCoverClicked: {
+                if (bar.mainWindow)
+                    bar.mainWindow.lyricsOpened = !bar.mainWindow.lyricsOpened
+            }
+        }
+
+        BarCentre {
+            objectName: "barCentre"
+            height: parent.height
+            paused: bar.paused
+            together: bar.together
+            lyricText: bar.player ? bar.player.currlyric : ""
+            charIndex: bar.player ? bar.player.lyricCharIndex : -1
+            charProgress: bar.player ? bar.player.lyricCharProgress : 0
+            charCount: bar.player ? bar.player.lyricCharCount : 0
+            onPreviousClicked: {
+                if (bar.player)
+                    bar.player.playPrevious()
+            }
+            onPlayClicked: bar.togglePlay()
+            onNextClicked: bar.next()
+        }
+
+        BarProgress {
+            anchors.verticalCenter: parent.verticalCenter
+            trackWidth: Math.max(0, bar.mainWidth - 640)
+            position: bar.player ? bar.player.percentstr : "00:00"
+            length: bar.player ? bar.player.duration : "00:00"
+            percent: bar.player ? bar.player.percent : 0
+            downloadProgress: bar.player ? bar.player.downloadProgress : 1.0
+            together: bar.together
+            onSeekRequested: fraction => {
+                if (bar.player && !bar.together)
+                    bar.player.setposistion(fraction)
+            }
+        }
+    }
+
+    Row {
+        anchors.right: parent.right
+        anchors.rightMargin: 4
+        anchors.verticalCenter: parent.verticalCenter
+        width: 72
+        layoutDirection: Qt.RightToLeft
+        spacing: 4
+
+        CircleIconButton {
+            id: queueButton
+            objectName: "barQueueButton"
+            width: 32
+            height: 32
+            iconSize: 16
+            iconSource: "qrc:/image/liebiao.png"
+            iconColor: hovered ? AppTheme.iconHover : AppTheme.textMuted
+            onClicked: queuePopup.open()
+
+            QueuePopup {
+                id: queuePopup
+                objectName: "queuePopup"
+                x: queueButton.width - width
+                y: -420
+                together: bar.together
+                songs: bar.player ? (bar.together ? bar.player.togetherplaylist : bar.player.playlist) : []
+                currentIndex: bar.player ? bar.player.currentIndex : -1
+                onClearRequested: bar.player.clearPlaylist()
+                onRemoveRequested: index => bar.player.removeSong(index)
+                onPlayRequested: index => bar.player.playSongbyindex(index)
+            }
+        }
+
+        CircleIconButton {
+            objectName: "barLyricsButton"
+            width: 32
+            height: 32
+            iconSize: 16
+            iconSource: "qrc:/image/geci.png"
+            iconColor: bar.lyricsWindow && bar.lyricsWindow.visible ? AppTheme.accent
+                                                                    : (hovered ? AppTheme.iconHover : AppTheme.textMuted)
+            onClicked: {
+                if (bar.lyricsWindow)
+                    bar.lyricsWindow.visible = !bar.lyricsWindow.visible
+            }
+        }
     }
 }

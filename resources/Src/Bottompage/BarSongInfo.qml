@@ -1,0 +1,90 @@
+import QtQuick
+import "../BasicConfig"
+
+// The player bar's song: the turning cover with its ring, title and singer.
+Row {
+    id: info
+
+    property string cover
+    property string title
+    property string singer
+    property bool playing: false
+    property bool spinning: false
+
+    signal coverClicked
+
+    readonly property url defaultCover: "qrc:/image/touxi.jpg"
+
+    width: 155
+    spacing: 5
+
+    Item {
+        objectName: "barCover"
+        width: 69
+        height: 69
+        anchors.verticalCenter: parent.verticalCenter
+
+        Rectangle {
+            objectName: "barCoverRing"
+            anchors.fill: parent
+            radius: width / 2
+            color: "transparent"
+            border.width: 2
+            border.color: info.playing ? AppTheme.accentGlow : "transparent"
+
+            Behavior on border.color {
+                ColorAnimation {
+                    duration: 300
+                }
+            }
+        }
+
+        RotatingCover {
+            objectName: "barCoverDisc"
+            anchors.centerIn: parent
+            width: 65
+            height: 65
+            source: info.cover !== "" ? info.cover : info.defaultCover
+            spinning: info.spinning
+            turnMs: 20000
+            decodeSize: 130
+        }
+
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: info.coverClicked()
+        }
+    }
+
+    Column {
+        width: 80
+        spacing: 2
+        anchors.verticalCenter: parent.verticalCenter
+
+        Text {
+            objectName: "barTitle"
+            width: parent.width
+            text: info.title !== "" ? info.title : "默认歌曲"
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 14
+            font.bold: true
+            color: AppTheme.textPrimary
+        }
+
+        Text {
+            objectName: "barSinger"
+            width: parent.width
+            text: info.singer !== "" ? info.singer : "默认歌手"
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 12
+            color: AppTheme.textMuted
+        }
+    }
+}

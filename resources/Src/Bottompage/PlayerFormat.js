@@ -1,0 +1,59 @@
+.pragma library
+
+// Fraction of a lyric line already sung: finished words count fully, the
+// current word by its progress. count is the line's word count; when it is
+// 0 the text length stands in. Nothing is sung before the first word.
+function sungRatio(charIndex, charProgress, count, text) {
+    const total = count > 0 ? count : (text ? text.length : 0)
+    if (total <= 0 || charIndex < 0)
+        return 0
+    return Math.max(0, Math.min(1, (charIndex + charProgress) / total))
+}
+
+// Offset that keeps the sung position at `anchor` (a fraction of the visible
+// width) of a text wider than its view; 0 when the text fits.
+function scrollOffset(ratio, textSize, viewSize, anchor) {
+    if (textSize <= viewSize)
+        return 0
+    const wanted = ratio * textSize - anchor * viewSize
+    return Math.max(0, Math.min(textSize - viewSize, wanted))
+}
+
+function _pad2(n) {
+    return n < 10 ? "0" + n : "" + n
+}
+
+function _wholeSeconds(text) {
+    const match = /^\s*\+?(\d+)\s*$/.exec(text)
+    return match ? parseInt(match[1], 10) : 0
+}
+
+// A queue duration for the queue popup: kept when it already has a colon,
+// otherwise whole seconds shown as m:ss (non-numbers count as 0).
+function popupDuration(text) {
+    const value = text === undefined || text === null ? "" : "" + text
+    if (value.indexOf(":") >= 0)
+        return value
+    const seconds = _wholeSeconds(value)
+    return Math.floor(seconds / 60) + ":" + _pad2(seconds % 60)
+}
+
+// A duration for the recently-played page: "--:--" when empty, kept when it
+// has a colon or is not a number, otherwise seconds shown as mm:ss.
+function recentDuration(text) {
+    const value = text === undefined || text === null ? "" : "" + text
+    if (value === "")
+        return "--:--"
+    if (value.indexOf(":") >= 0)
+        return value
+    const number = Number(value)
+    if (value.trim() === "" || !isFinite(number) || number < 0)
+        return value
+    const seconds = Math.floor(number)
+    return _pad2(Math.floor(seconds / 60)) + ":" + _pad2(seconds % 60)
+}
+
+// 1-based list position, two digits for 1 to 9.
+function position(index) {
+    return _pad2(index + 1)
+}
