@@ -46,7 +46,8 @@ QList<CatalogueSong> PlayerUi::search(const QString &keyword, int count)
     QNetworkReply *reply = network.get(QNetworkRequest(url));
     QSignalSpy finished(reply, &QNetworkReply::finished);
     finished.wait(10000);
-    const QJsonObject data = QJsonDocument::fromJson(reply->readAll()).object().value("data").toObject();
+    const QJsonObject data
+        = QJsonDocument::fromJson(reply->readAll()).object().value("data").toObject();
     delete reply;
     QList<CatalogueSong> songs;
     for (const QJsonValue &value : data.value(QLatin1String("info")).toArray()) {
@@ -87,7 +88,7 @@ void PlayerUi::clearQueue()
 void PlayerUi::useRoomClient(QObject *recorder)
 {
     m_ui.application()->engine()->rootContext()->setContextProperty(QStringLiteral("websocket"),
-                                                                     recorder);
+                                                                    recorder);
 }
 
 bool PlayerUi::playAndWait(const CatalogueSong &song, int timeoutMs)

@@ -111,12 +111,18 @@ void TestPlayerBar::popupDurations_data()
 {
     QTest::addColumn<QString>("duration");
     QTest::addColumn<QString>("shown");
-    QTest::addRow("seconds") << "245" << "4:05";
-    QTest::addRow("under a minute") << "59" << "0:59";
-    QTest::addRow("an hour") << "3600" << "60:00";
-    QTest::addRow("with a colon") << "03:10" << "03:10";
-    QTest::addRow("not a number") << "abc" << "0:00";
-    QTest::addRow("empty") << "" << "0:00";
+    QTest::addRow("seconds") << "245"
+                             << "4:05";
+    QTest::addRow("under a minute") << "59"
+                                    << "0:59";
+    QTest::addRow("an hour") << "3600"
+                             << "60:00";
+    QTest::addRow("with a colon") << "03:10"
+                                  << "03:10";
+    QTest::addRow("not a number") << "abc"
+                                  << "0:00";
+    QTest::addRow("empty") << ""
+                           << "0:00";
 }
 
 void TestPlayerBar::popupDurations()
@@ -286,7 +292,8 @@ void TestPlayerBar::coverStopsAndResumesItsTurn()
     const qreal resumed = std::fmod(angle(), 360.0);
     const qreal from = std::fmod(stopped, 360.0);
     const qreal turned = std::fmod(resumed - from + 360.0, 360.0);
-    QVERIFY2(turned > 1 && turned < 20, qPrintable(QStringLiteral("%1 -> %2").arg(from).arg(resumed)));
+    QVERIFY2(turned > 1 && turned < 20,
+             qPrintable(QStringLiteral("%1 -> %2").arg(from).arg(resumed)));
 
     // Hidden with the window, the cover stops too.
     m_app.ui().window()->hide();
@@ -302,7 +309,8 @@ void TestPlayerBar::coverStopsAndResumesItsTurn()
 void TestPlayerBar::downloadedPartRunsAheadAndDisappears()
 {
     // About 20 s for a 2.5 MB song: its start plays while the rest arrives.
-    QVERIFY(m_app.service().setFaults({ { QStringLiteral("stream-rate"), QStringLiteral("131072") } }));
+    QVERIFY(
+        m_app.service().setFaults({ { QStringLiteral("stream-rate"), QStringLiteral("131072") } }));
     const CatalogueSong song = m_songs.at(8);
     QVERIFY(m_app.playAndWait(song, 30000));
     QQuickItem *downloaded = item("barDownloaded");

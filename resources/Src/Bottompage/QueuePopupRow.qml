@@ -12,7 +12,7 @@ Rectangle {
     property string duration
     property bool current: false
     property bool removable: true
-    readonly property alias hovered: rowArea.containsMouse
+    readonly property alias hovered: rowHover.hovered
 
     signal playRequested(int index)
     signal removeRequested(int index)
@@ -20,10 +20,12 @@ Rectangle {
     height: 44
     color: current ? AppTheme.accentDim : (hovered ? AppTheme.bgCardHover : "transparent")
 
+    HoverHandler {
+        id: rowHover
+    }
+
     MouseArea {
-        id: rowArea
         anchors.fill: parent
-        hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
         onClicked: row.playRequested(row.rowIndex)
     }

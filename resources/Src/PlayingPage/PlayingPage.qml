@@ -1,16 +1,136 @@
 import QtQuick
 import "../BasicConfig"
 
+// The full-window now-playing page: blurred cover, turning disc with glow,
+// the lyrics filling word by word, and its own controls.
 Rectangle {
+    id: page
+
+    readonly property var player: typeof playlistmanager !== "undefined" ? playlistmanager : null
+    readonly property var mainWindow: typeof root !== "undefined" ? root : null
+
+    readonly property string cover: player && player.union_cover !== "" ? player.union_cover : "qrc:/image/touxi.jpg"
+    readonly property string songName: player ? (player.currentTitle !== "" ? player.currentTitle : "默认歌曲") : "........"
+    readonly property string singerName: player ? (player.currentsingername !== "" ? player.currentsingername : "默认歌手") : "....."
+    readonly property color accent: player ? player.dominantColor : "#FF6B6B"
+    readonly property bool paused: player === null || player.isPaused
+    readonly property bool windowShown: Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
+    readonly property bool maximized: mainWindow !== null && mainWindow.visibility === Window.Maximized
+    readonly property real windowWidth: mainWindow ? mainWindow.width : width
+    readonly property real windowHeight: mainWindow ? mainWindow.height : height
+
+    function setPanelRadius(radius) {
+        if (mainWindow && mainWindow.setPanelRadius)
+            mainWindow.setPanelRadius(radius)
+    }
+
     objectName: "playingPage"
-    color: AppTheme.bgContent
+    color: "#13131a"
     radius: AppTheme.radiusXL
 
-    Text {
-        anchors.centerIn: parent
-        text: "正在播放"
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 20
-        color: AppTheme.textPrimary
+    PlayingBackground {
+        anchors.fill: parent
+        source: page.cover
+        cornerRadius: page.radius
+    }
+
+    // Drags the window by any empty part of the page, and keeps clicks from
+    // the panels underneath.
+    MouseArea {
+        property point pressPos
+        property bool moved: false
+
+        anchors.fill: parent
+        onPressed: mouse => {
+            pressPos = Qt.point(mouse.x, mouse.y)
+            moved = false
+        }
+        onPositionChanged: mouse => {
+            if (moved || !page.mainWindow)
+                return
+            if (Math.abs(mouse.x - pressPos.x) > 5 || Math.abs(mouse.y - pressPos.y) > 5) {
+                moved = true
+                if (page.maximized) {
+                    page.mainWindow.showNormal()
+                    page.setPanelRadius(AppTheme.radiusXL)
+                }
+                page.mainWindow.startSystemMove()
+            }
+        }
+    }
+
+    PlayingTopBar {
+        anchors.fill: parent
+        sideMargin: 0.03 * page.windowWidth
+        topMargin: 0.03 * page.windowHeight
+        maximized: page.maximized
+        onCollapseClicked: {
+            if (page.mainWindow)
+                page.mainWindow.lyricsOpened = !page.mainWindow.lyricsOpened
+        }
+        onMinimizeClicked: page.mainWindow.showMinimized()
+        onMaximizeClicked: {
+            if (page.maximized) {
+                page.mainWindow.showNormal()
+                page.setPanelRadius(AppTheme.radiusXL)
+            } else {
+                page.mainWindow.showMaximized()
+                page.setPanelRadius(0)
+            }
+        }
+        onCloseClicked: page.mainWindow.close()
+    }
+
+    PlayingSongColumn {
+        id: songColumn
+        x: 0.08 * page.width
+        y: 0.12 * page.height
+        width: 0.3 * page.width
+        title: page.songName
+        singer: page.singerName
+        cover: page.cover
+        accent: page.accent
+        spinning: !page.paused && page.windowShown
+    }
+
+    PlayingLyricList {
+        id: lyrics
+        objectName: "playingLyrics"
+        x: songColumn.x + songColumn.width + 0.02 * page.width
+        y: 160
+        width: 0.32 * page.width
+        height: page.height - y - 0.2 * page.windowHeight
+        lines: page.player ? page.player.m_lyrics : []
+        lineIndex: page.player ? page.player.lyricsindex : 0
+        charIndex: page.player ? page.player.lyricCharIndex : -1
+        charProgress: page.player ? page.player.lyricCharProgress : 0
+        accent: page.accent
+    }
+
+    PlayingBuffering {
+        objectName: "playingBuffering"
+        x: lyrics.x
+        y: lyrics.y
+        width: lyrics.width
+        height: lyrics.height
+        visible: page.player !== null && page.player.isBuffering
+    }
+
+    PlayingControls {
+        anchors.left: parent.left
+        anchors.leftMargin: 40
+        anchors.right: parent.right
+        anchors.rightMargin: 40
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 50
+        paused: page.paused
+        position: page.player ? page.player.percentstr : "00:00"
+        length: page.player ? page.player.duration : "00:00"
+        percent: page.player ? page.player.percent : 0
+        downloadProgress: page.player ? page.player.downloadProgress : 1.0
+        onPreviousClicked: page.player.playPrevious()
+        onPlayClicked: page.player.playstop()
+        onNextClicked: page.player.playNext()
+        onSeekRequested: fraction => page.player.setposistion(fraction)
     }
 }

@@ -1,0 +1,126 @@
+import QtQuick
+import "../BasicConfig"
+import "../ToolWindow"
+
+// "播放全部" and refresh on the left of the queue page, the search field on
+// the right.
+Item {
+    id: toolbar
+
+    property bool playAllEnabled: true
+    property real windowWidth: 1057
+    property alias query: searchInput.text
+
+    signal playAllClicked
+    signal refreshClicked
+
+    height: 35
+
+    Row {
+        spacing: 12
+
+        Rectangle {
+            objectName: "localMusicPlayAll"
+            width: 100
+            height: 35
+            radius: 17
+            color: playAllArea.containsMouse && toolbar.playAllEnabled ? AppTheme.accentHover : AppTheme.accent
+            opacity: toolbar.playAllEnabled ? 1.0 : 0.5
+
+            Behavior on color {
+                ColorAnimation {
+                    duration: AppTheme.animFast
+                }
+            }
+
+            Row {
+                anchors.centerIn: parent
+                spacing: 5
+
+                TintedIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 16
+                    height: 16
+                    source: "qrc:/image/play.png"
+                    color: AppTheme.textOnAccent
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "播放全部"
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 14
+                    color: AppTheme.textPrimary
+                }
+            }
+
+            MouseArea {
+                id: playAllArea
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: toolbar.playAllEnabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                onClicked: {
+                    if (toolbar.playAllEnabled)
+                        toolbar.playAllClicked()
+                }
+            }
+        }
+
+        CircleIconButton {
+            objectName: "localMusicRefresh"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 34
+            height: 34
+            iconSize: 18
+            iconSource: "qrc:/image/shuaxin.png"
+            iconColor: AppTheme.iconDefault
+            onClicked: toolbar.refreshClicked()
+        }
+    }
+
+    Rectangle {
+        anchors.right: parent.right
+        anchors.rightMargin: 0.1 * toolbar.windowWidth
+        anchors.verticalCenter: parent.verticalCenter
+        width: 200
+        height: 34
+        radius: 17
+        color: AppTheme.bgInput
+        border.width: 1
+        border.color: AppTheme.borderDefault
+
+        TintedIcon {
+            id: searchIcon
+            anchors.left: parent.left
+            anchors.leftMargin: AppTheme.spacingMedium
+            anchors.verticalCenter: parent.verticalCenter
+            width: 14
+            height: 14
+            source: "qrc:/image/search_line.png"
+            color: AppTheme.iconSearch
+        }
+
+        TextInput {
+            id: searchInput
+            objectName: "localMusicSearch"
+            anchors.left: searchIcon.right
+            anchors.leftMargin: AppTheme.spacingSmall
+            anchors.right: parent.right
+            anchors.rightMargin: AppTheme.spacingMedium
+            anchors.verticalCenter: parent.verticalCenter
+            clip: true
+            selectByMouse: true
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 13
+            color: AppTheme.textPrimary
+            selectionColor: AppTheme.accent
+
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: searchInput.text === "" && !searchInput.activeFocus
+                text: "搜索播放列表"
+                font: searchInput.font
+                color: AppTheme.textPlaceholder
+            }
+        }
+    }
+}

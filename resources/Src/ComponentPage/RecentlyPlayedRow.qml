@@ -1,0 +1,188 @@
+import QtQuick
+import "../BasicConfig"
+import "../Bottompage/PlayerFormat.js" as PlayerFormat
+
+// One song of the recently-played page, fading in when created.
+Rectangle {
+    id: row
+
+    property int position: 0
+    property string title
+    property string singer
+    property string cover
+    property string album
+    property string duration
+    property bool together: false
+    property bool roomAvailable: false
+    property real windowWidth: 1057
+    readonly property alias hovered: rowHover.hovered
+
+    signal playRequested
+    signal addRequested
+    signal addToRoomRequested
+
+    height: 56
+    radius: AppTheme.radiusSmall
+    color: hovered ? AppTheme.bgCardHover : "transparent"
+    opacity: 0
+
+    Component.onCompleted: fadeIn.start()
+
+    NumberAnimation {
+        id: fadeIn
+        target: row
+        property: "opacity"
+        from: 0
+        to: 1
+        duration: 300
+        easing.type: Easing.OutCubic
+    }
+
+    HoverHandler {
+        id: rowHover
+    }
+
+    Row {
+        anchors.fill: parent
+        anchors.leftMargin: 0.025 * row.windowWidth
+        anchors.rightMargin: 0.05 * row.windowWidth
+        spacing: AppTheme.spacingMedium
+
+        Text {
+            width: 30
+            anchors.verticalCenter: parent.verticalCenter
+            text: PlayerFormat.position(row.position)
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 14
+            color: AppTheme.textMuted
+        }
+
+        Item {
+            width: 40
+            height: 40
+            anchors.verticalCenter: parent.verticalCenter
+
+            Image {
+                anchors.fill: parent
+                visible: row.cover !== ""
+                source: row.cover
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+                cache: true
+                sourceSize.width: 80
+                sourceSize.height: 80
+            }
+            Text {
+                objectName: "recentRowInitial"
+                anchors.centerIn: parent
+                visible: row.cover === ""
+                text: row.title !== "" ? String.fromCodePoint(row.title.codePointAt(0)) : "♪"
+                textFormat: Text.PlainText
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 16
+                font.bold: true
+                color: AppTheme.accent
+            }
+        }
+
+        Column {
+            width: 0.2 * row.windowWidth
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 3
+
+            Text {
+                objectName: "recentRowTitle"
+                width: parent.width
+                text: row.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 13
+                color: AppTheme.textPrimary
+            }
+            Text {
+                width: parent.width
+                text: row.singer
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 11
+                color: AppTheme.textMuted
+            }
+        }
+
+        Row {
+            objectName: "recentRowActions"
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: AppTheme.spacingTiny
+            visible: row.hovered
+
+            SongRowActionButton {
+                objectName: "recentPlay"
+                visible: !row.together
+                width: 28
+                height: 28
+                iconSize: 12
+                iconSource: "qrc:/image/playnow.png"
+                idleIconColor: AppTheme.iconDefault
+                onClicked: row.playRequested()
+            }
+            SongRowActionButton {
+                objectName: "recentAdd"
+                visible: !row.together
+                width: 28
+                height: 28
+                iconSize: 12
+                iconSource: "qrc:/image/addplaylist.png"
+                idleIconColor: AppTheme.iconDefault
+                onClicked: row.addRequested()
+            }
+            SongRowActionButton {
+                objectName: "recentAddToRoom"
+                visible: row.roomAvailable || row.together
+                width: 28
+                height: 28
+                iconSize: 12
+                iconSource: "qrc:/image/yinle.png"
+                idleIconColor: AppTheme.iconDefault
+                hoverIconColor: AppTheme.accent
+                onClicked: row.addToRoomRequested()
+            }
+            SongRowActionButton {
+                objectName: "recentLike"
+                width: 28
+                height: 28
+                iconSize: 12
+                iconSource: "qrc:/image/addlove.png"
+                idleIconColor: AppTheme.iconDefault
+                hoverIconColor: AppTheme.accent
+            }
+        }
+
+        Text {
+            width: 0.28 * row.windowWidth
+            anchors.verticalCenter: parent.verticalCenter
+            text: row.album
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 13
+            color: AppTheme.textMuted
+        }
+    }
+
+    Text {
+        objectName: "recentRowDuration"
+        anchors.right: parent.right
+        anchors.rightMargin: 0.05 * row.windowWidth
+        anchors.verticalCenter: parent.verticalCenter
+        text: PlayerFormat.recentDuration(row.duration)
+        textFormat: Text.PlainText
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 13
+        color: AppTheme.textMuted
+    }
+}
