@@ -83,6 +83,17 @@ QtObject {
     readonly property color roomOuterEnd: isDark ? "#382635" : "#E8D8E0"
     readonly property color roomInnerStart: isDark ? "#1a1d29" : "#EDEDF2"
     readonly property color roomInnerEnd: isDark ? "#241c26" : "#F2ECF0"
+    // Listen-together pages: the reconnect warning, the leave button and the
+    // light theme's card gradients.
+    readonly property color warningColor: "#FFA500"
+    readonly property color warningColorDim: "#30FFA500"
+    readonly property color dangerHover: "#E04040"
+    readonly property color dangerDim: "#40FF4D4F"
+    readonly property color roomInviteCircle: isDark ? accentDim : "#10FF8A80"
+    readonly property color joinCardTop: "#FFF5F5"
+    readonly property color joinCardBottom: "#F8F8FA"
+    readonly property color roomCardStart: "#FFFAFA"
+    readonly property color roomCardEnd: "#F8F8FC"
 
     readonly property int spacingTiny: 4
     readonly property int spacingSmall: 8

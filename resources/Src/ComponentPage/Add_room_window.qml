@@ -1,14 +1,65 @@
 import QtQuick
+import QtQuick.Controls
 import "../BasicConfig"
 
+// The join page: an invitation to log in, or the join card over the list of
+// active rooms.
 Item {
+    id: page
+
+    readonly property bool loggedIn: typeof userManager !== "undefined" && userManager !== null
+                                     && userManager.isLoggedIn === true
+
     objectName: "Add_room_window"
 
-    Text {
+    Component.onCompleted: {
+        if (websocket)
+            websocket.fetchRoomList()
+    }
+
+    LoginPage {
+        id: loginPopup
+        objectName: "roomLoginPopup"
+    }
+
+    RoomLoginInvite {
+        objectName: "roomLoginInvite"
         anchors.centerIn: parent
-        text: "加入房间"
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 20
-        color: AppTheme.textPrimary
+        visible: !page.loggedIn
+        onLoginRequested: loginPopup.open()
+    }
+
+    Flickable {
+        objectName: "roomJoinContent"
+        anchors.fill: parent
+        visible: page.loggedIn
+        contentWidth: width
+        contentHeight: joinColumn.height + AppTheme.spacingXL
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        ScrollBar.vertical: ScrollBar {
+            policy: ScrollBar.AsNeeded
+        }
+
+        Column {
+            id: joinColumn
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 480
+            topPadding: 30
+            spacing: 24
+
+            RoomJoinCard {
+                id: joinCard
+                objectName: "roomJoinCard"
+            }
+
+            RoomListSection {
+                width: parent.width
+                onJoinRequested: function (roomId) {
+                    joinCard.join(roomId)
+                }
+            }
+        }
     }
 }

@@ -1,14 +1,25 @@
 import QtQuick
-import "../BasicConfig"
 
-Item {
+// The listen-together entry: the room page while connected, otherwise the
+// join page. Every switch creates the page anew.
+Loader {
+    id: switcher
+
+    readonly property bool roomConnected: typeof websocket !== "undefined" && websocket !== null
+                                          && websocket.connected === true
+
     objectName: "musictogether"
+    width: parent ? parent.width : 10
+    height: parent ? parent.height : 10
+    sourceComponent: roomConnected ? roomPage : joinPage
 
-    Text {
-        anchors.centerIn: parent
-        text: "一起听歌"
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 20
-        color: AppTheme.textPrimary
+    Component {
+        id: joinPage
+        Add_room_window {}
+    }
+
+    Component {
+        id: roomPage
+        Togethermusicmain {}
     }
 }
