@@ -36,6 +36,32 @@ QList<QQuickItem *> itemsBelow(QQuickItem *root)
     return found;
 }
 
+// Holds the room server process still (SIGSTOP) until resumed: connections
+// are accepted by the system but nothing is answered.
+class FrozenProcess
+{
+public:
+    explicit FrozenProcess(QProcess *process)
+        : m_pid(static_cast<pid_t>(process->processId()))
+    {
+        m_frozen = ::kill(m_pid, SIGSTOP) == 0;
+    }
+    ~FrozenProcess() { resume(); }
+    bool frozen() const { return m_frozen; }
+    void resume()
+    {
+        if (m_frozen)
+            ::kill(m_pid, SIGCONT);
+        m_frozen = false;
+    }
+
+private:
+    pid_t m_pid;
+    bool m_frozen = false;
+};
+
+const QString mobile = QStringLiteral("13800138000");
+
 QQuickItem *itemBelow(QQuickItem *root, const QString &name)
 {
     const QList<QQuickItem *> items = itemsBelow(root);
@@ -56,6 +82,10 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void joinPageInvitesToLogIn();
+    void joinCardShowsAccountAndRooms();
+    void joinWithEmptyFieldAsksForRoomId();
+    void controlsWaitWhileConnecting();
+    void roomCardJoinsItsRoom();
     void roomPageReplacesJoinPageOnConnection();
     void memberPillCountsMembers();
     void chatLinesSentFromTheInputBar();
@@ -65,6 +95,7 @@ private slots:
     void queueRowActionsChangeTheRoomQueue();
     void leavingThroughDialogShowsNoError();
     void unexpectedLossShowsErrorAndJoinPage();
+    void noQmlWarnings();
 
 private:
     WebSocketClient *client() const
@@ -87,6 +118,10 @@ private:
         return found && found->isVisible();
     }
     void openTogetherPage();
+    void logIn();
+    QString noticeText() const;
+    void closeNotice();
+
     bool joinRoom(const QString &roomid);
     void leaveRoom();
     void hover(QQuickItem *target);
@@ -98,6 +133,7 @@ private:
     std::unique_ptr<ServiceProcess> m_service;
     RoomServerProcess m_rooms;
     std::unique_ptr<RoomPeer> m_peer;
+    std::unique_ptr<RoomPeer> m_opener;
     UiHarness m_ui;
 };
 
@@ -122,6 +158,7 @@ void TestTogetherPages::initTestCase()
 void TestTogetherPages::cleanupTestCase()
 {
     m_peer.reset();
+    m_opener.reset();
 }
 
 void TestTogetherPages::openTogetherPage()
@@ -132,11 +169,42 @@ void TestTogetherPages::openTogetherPage()
     QTRY_COMPARE(item(QStringLiteral("musictogether"))->opacity(), 1.0);
 }
 
+void TestTogetherPages::logIn()
+{
+    m_ui.eval(QStringLiteral("userManager.sendCaptcha('%1')").arg(mobile));
+    const QString code = m_service->waitForSmsCode(mobile);
+    QVERIFY(!code.isEmpty());
+    m_ui.eval(QStringLiteral("userManager.loginByPhone('%1', '%2')").arg(mobile, code));
+    QTRY_VERIFY(m_ui.eval(QStringLiteral("userManager.isLoggedIn")).toBool());
+}
+
+QString TestTogetherPages::noticeText() const
+{
+    return text(QStringLiteral("noticeMessage"));
+}
+
+void TestTogetherPages::closeNotice()
+{
+    QObject *notice = m_ui.find(QStringLiteral("loadingToast"));
+    QMetaObject::invokeMethod(notice, "close");
+    QTRY_VERIFY(!notice->property("visible").toBool());
+}
+
+// Joins through the join card: room id typed into the field, then the button.
 bool TestTogetherPages::joinRoom(const QString &roomid)
 {
-    m_ui.eval(QStringLiteral("websocket.setUrl('%1', '1')").arg(roomid));
+    QQuickItem *field = item(QStringLiteral("roomIdField"));
+    if (!field || !field->isVisible())
+        return false;
+    field->setProperty("text", roomid);
+    m_ui.click(item(QStringLiteral("joinRoomButton")));
     QDeadlineTimer deadline(5000);
     while (!(client()->isConnected() && item(QLatin1String(roomPage))) && !deadline.hasExpired())
+        QTest::qWait(10);
+    // The modal "connected" notice would take the clicks of the next steps.
+    QObject *notice = m_ui.find(QStringLiteral("loadingToast"));
+    QMetaObject::invokeMethod(notice, "close");
+    while (notice->property("visible").toBool() && !deadline.hasExpired())
         QTest::qWait(10);
     return client()->isConnected() && item(QLatin1String(roomPage));
 }
@@ -146,7 +214,7 @@ void TestTogetherPages::leaveRoom()
     if (client()->connectionState() != WebSocketClient::Disconnected)
         client()->disconnectFromServer();
     QTRY_VERIFY(item(QLatin1String(joinPage)));
-    QMetaObject::invokeMethod(m_ui.find(QStringLiteral("loadingToast")), "close");
+    closeNotice();
 }
 
 void TestTogetherPages::hover(QQuickItem *target)
@@ -213,12 +281,15 @@ void TestTogetherPages::addSongsFromPeer(int count)
                 { QStringLiteral("singername"), song.value(QLatin1String("singername")) },
                 { QStringLiteral("albumname"), song.value(QLatin1String("album_name")) },
                 { QStringLiteral("duration"),
-                  QStringLiteral("%1:%2").arg(duration / 60).arg(duration % 60, 2, 10,
-                                                                 QLatin1Char('0')) },
+                  QStringLiteral("%1:%2")
+                      .arg(duration / 60)
+                      .arg(duration % 60, 2, 10, QLatin1Char('0')) },
                 { QStringLiteral("coverurl"),
                   song.value(QLatin1String("trans_param"))
                       .toObject()
-                      .value(QLatin1String("union_cover")) },
+                      .value(QLatin1String("union_cover"))
+                      .toString()
+                      .replace(QLatin1String("{size}"), QLatin1String("240")) },
             });
     }
 }
@@ -239,6 +310,96 @@ void TestTogetherPages::joinPageInvitesToLogIn()
     QTRY_VERIFY(login->property("opened").toBool());
     QMetaObject::invokeMethod(login, "close");
     QTRY_VERIFY(!login->property("visible").toBool());
+}
+
+void TestTogetherPages::joinCardShowsAccountAndRooms()
+{
+    logIn();
+    QTRY_VERIFY(shown(QStringLiteral("roomJoinContent")));
+    QVERIFY(!shown(QStringLiteral("roomLoginInvite")));
+    const QString nickname = m_ui.eval(QStringLiteral("userManager.nickname")).toString();
+    QVERIFY(!nickname.isEmpty());
+    QCOMPARE(text(QStringLiteral("joinAccountText")), nickname + "  ·  将以该账号加入房间");
+    QVERIFY(!shown(QStringLiteral("joinStatusText")));
+
+    // No room yet: the empty state. Someone opens a room; refresh lists it.
+    QVERIFY(shown(QStringLiteral("roomListEmpty")));
+    m_opener = std::make_unique<RoomPeer>();
+    QVERIFY(m_opener->open(
+        m_rooms.memberUrl(QStringLiteral("jazz"), QStringLiteral("7"), QStringLiteral("Eve"))));
+    m_ui.click(item(QStringLiteral("roomListRefreshButton")));
+    QTRY_VERIFY(item(QStringLiteral("roomCard0")));
+    QVERIFY(!shown(QStringLiteral("roomListEmpty")));
+    QQuickItem *card = item(QStringLiteral("roomCard0"));
+    QCOMPARE(card->property("roomId").toString(), QStringLiteral("jazz"));
+    QStringList texts;
+    for (QQuickItem *child : itemsBelow(card)) {
+        if (child->property("textFormat").isValid() && child->isVisible())
+            texts.append(child->property("text").toString());
+    }
+    QVERIFY2(texts.contains(QStringLiteral("房间 jazz")), qPrintable(texts.join('|')));
+    QVERIFY(texts.contains(QStringLiteral("空闲中")));
+    QVERIFY(texts.contains(QStringLiteral("1人")));
+}
+
+void TestTogetherPages::joinWithEmptyFieldAsksForRoomId()
+{
+    const QString url = client()->url();
+    item(QStringLiteral("roomIdField"))->setProperty("text", QString());
+    m_ui.click(item(QStringLiteral("joinRoomButton")));
+    QObject *notice = m_ui.find(QStringLiteral("loadingToast"));
+    QVERIFY(notice->property("visible").toBool());
+    QCOMPARE(notice->property("mode").toString(), QStringLiteral("error"));
+    QCOMPARE(noticeText(), QStringLiteral("请输入房间号"));
+    QCOMPARE(client()->connectionState(), WebSocketClient::Disconnected);
+    QCOMPARE(client()->url(), url);
+    closeNotice();
+}
+
+void TestTogetherPages::controlsWaitWhileConnecting()
+{
+    QQuickItem *field = item(QStringLiteral("roomIdField"));
+    QQuickItem *button = item(QStringLiteral("joinRoomButton"));
+    QCOMPARE(button->property("text").toString(), QStringLiteral("开始一起听！"));
+    FrozenProcess frozen(m_rooms.process());
+    QVERIFY(frozen.frozen());
+
+    field->setProperty("text", QStringLiteral("9"));
+    m_ui.click(button);
+    QCOMPARE(client()->connectionState(), WebSocketClient::Connecting);
+    QCOMPARE(text(QStringLiteral("joinStatusText")), QStringLiteral("正在连接..."));
+    QCOMPARE(item(QStringLiteral("joinStatusText"))->property("color").value<QColor>(),
+             QColor("#4FC3F7"));
+    QVERIFY(!field->isEnabled());
+    QCOMPARE(button->property("text").toString(), QStringLiteral("连接中..."));
+    QTRY_COMPARE(button->opacity(), 0.6);
+
+    // The waiting notice is put away; a room card still does nothing.
+    closeNotice();
+    m_ui.click(item(QStringLiteral("roomCard0")));
+    m_ui.click(button);
+    QCOMPARE(field->property("text").toString(), QStringLiteral("9"));
+    QCOMPARE(client()->roomid(), QStringLiteral("9"));
+    QCOMPARE(client()->connectionState(), WebSocketClient::Connecting);
+
+    frozen.resume();
+    QTRY_VERIFY(item(QLatin1String(roomPage)));
+    QCOMPARE(text(QStringLiteral("roomIdText")), QStringLiteral("9"));
+    leaveRoom();
+}
+
+void TestTogetherPages::roomCardJoinsItsRoom()
+{
+    QTRY_VERIFY(item(QStringLiteral("roomCard0")));
+    QTRY_VERIFY(item(QStringLiteral("roomIdField"))->isEnabled());
+    QCOMPARE(item(QStringLiteral("joinRoomButton"))->opacity(), 1.0);
+    m_ui.click(item(QStringLiteral("roomCard0")));
+    QCOMPARE(item(QStringLiteral("roomIdField"))->property("text").toString(),
+             QStringLiteral("jazz"));
+    QTRY_VERIFY(item(QLatin1String(roomPage)));
+    QCOMPARE(text(QStringLiteral("roomIdText")), QStringLiteral("jazz"));
+    leaveRoom();
+    m_opener.reset();
 }
 
 void TestTogetherPages::roomPageReplacesJoinPageOnConnection()
@@ -277,17 +438,16 @@ void TestTogetherPages::memberPillCountsMembers()
     QTRY_VERIFY(shown(QStringLiteral("memberPanel")));
     QQuickItem *members = item(QStringLiteral("roomMemberList"));
     QCOMPARE(members->property("count").toInt(), 2);
-    QCOMPARE(m_ui.find(QStringLiteral("memberPanel"))->property("height").toReal(),
-             2 * 38.0 + 64);
+    QCOMPARE(m_ui.find(QStringLiteral("memberPanel"))->property("height").toReal(), 2 * 38.0 + 64);
     QStringList names;
     for (QQuickItem *child : itemsBelow(members)) {
         const QString name = child->property("text").toString();
         if (child->property("textFormat").isValid() && !name.isEmpty())
             names.append(name);
     }
-    names.sort();
-    // Without a nickname a member is shown by its user id.
-    QCOMPARE(names, QStringList({ QStringLiteral("1"), QStringLiteral("Bob") }));
+    QCOMPARE(names.size(), 2);
+    QVERIFY(names.contains(QStringLiteral("Bob")));
+    QVERIFY(names.contains(m_ui.eval(QStringLiteral("userManager.nickname")).toString()));
     QTest::mouseMove(m_ui.window(), QPoint(600, 500));
     QTRY_VERIFY(!shown(QStringLiteral("memberPanel")));
 
@@ -344,9 +504,8 @@ void TestTogetherPages::chatLinesSentFromTheInputBar()
 void TestTogetherPages::failedLineShowsRetryMark()
 {
     // The room server is stopped: the line gets no echo and fails after 10 s.
-    const auto pid = static_cast<pid_t>(m_rooms.process()->processId());
-    QCOMPARE(::kill(pid, SIGSTOP), 0);
-    auto resume = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
+    FrozenProcess frozen(m_rooms.process());
+    QVERIFY(frozen.frozen());
 
     QQuickItem *field = item(QStringLiteral("chatInputField"));
     field->setProperty("text", QStringLiteral("稍后再发"));
@@ -372,8 +531,7 @@ void TestTogetherPages::failedLineShowsRetryMark()
                         }));
 
     // The server answers again and the line is confirmed.
-    resume.dismiss();
-    ::kill(pid, SIGCONT);
+    frozen.resume();
     QTRY_VERIFY_WITH_TIMEOUT(!marks("chatSendingMark")->isVisible(), 5000);
     QVERIFY(!marks("chatFailedMark")->isVisible());
 }
@@ -413,9 +571,8 @@ void TestTogetherPages::queueRowsShowTheRoomQueue()
 
     QQuickItem *current = item(QStringLiteral("queueRow0"));
     QQuickItem *other = item(QStringLiteral("queueRow1"));
-    auto part = [](QQuickItem *row, const char *name) {
-        return itemBelow(row, QLatin1String(name));
-    };
+    auto part
+        = [](QQuickItem *row, const char *name) { return itemBelow(row, QLatin1String(name)); };
     QTRY_VERIFY(part(current, "queuePlayingAnimation")->isVisible());
     QVERIFY(!part(current, "queuePosition")->isVisible());
     QVERIFY(part(other, "queuePosition")->isVisible());
@@ -454,21 +611,28 @@ void TestTogetherPages::queueRowActionsChangeTheRoomQueue()
         QTRY_VERIFY(button->isVisible());
         m_ui.click(button);
     };
+    const QString first = titleOf(0);
     const QString second = titleOf(1);
     const QString third = titleOf(2);
     QVERIFY(!third.isEmpty());
 
+    // "To top" lets the song play right after the current one.
     act(2, "queueToTop");
-    QTRY_COMPARE(titleOf(0), third);
+    QTRY_COMPARE(titleOf(1), third);
+    QCOMPARE(titleOf(2), second);
 
     act(2, "queueRemove");
     QTRY_COMPARE(text(QStringLiteral("queueCountText")), QStringLiteral("2首"));
-    QVERIFY(titleOf(0) == third && titleOf(1) != second);
+    QCOMPARE(titleOf(0), first);
+    QCOMPARE(titleOf(1), third);
 
-    act(0, "queuePlayNow");
+    act(1, "queuePlayNow");
     QTRY_COMPARE(m_ui.eval(QStringLiteral("playlistmanager.currentTitle")).toString(), third);
-    QTRY_VERIFY(itemBelow(item(QStringLiteral("queueRow0")), QStringLiteral("queuePlayingAnimation"))
-                    ->isVisible());
+    QTRY_VERIFY(
+        itemBelow(item(QStringLiteral("queueRow1")), QStringLiteral("queuePlayingAnimation"))
+            ->isVisible());
+    QVERIFY(
+        itemBelow(item(QStringLiteral("queueRow0")), QStringLiteral("queuePosition"))->isVisible());
 }
 
 void TestTogetherPages::leavingThroughDialogShowsNoError()
@@ -501,11 +665,32 @@ void TestTogetherPages::unexpectedLossShowsErrorAndJoinPage()
     QVERIFY(joinRoom(QStringLiteral("8")));
     QObject *notice = m_ui.find(QStringLiteral("loadingToast"));
     m_peer.reset();
+    m_opener.reset();
     m_rooms.stop();
     QTRY_VERIFY(item(QLatin1String(joinPage)));
     QVERIFY(notice->property("visible").toBool());
     QCOMPARE(notice->property("mode").toString(), QStringLiteral("error"));
-    QMetaObject::invokeMethod(notice, "close");
+    closeNotice();
+
+    // Joining while the server is gone ends in a failure status line: the
+    // client's failure text or the socket's error, whichever came last.
+    item(QStringLiteral("roomIdField"))->setProperty("text", QStringLiteral("8"));
+    m_ui.click(item(QStringLiteral("joinRoomButton")));
+    QTRY_COMPARE(client()->connectionState(), WebSocketClient::Disconnected);
+    QTRY_COMPARE(item(QStringLiteral("joinStatusText"))->property("color").value<QColor>(),
+                 QColor("#FF4D4F"));
+    const QString status = text(QStringLiteral("joinStatusText"));
+    QVERIFY2(status == QStringLiteral("连接失败，请检查网络或稍后重试")
+                 || status.contains(QStringLiteral("refused"), Qt::CaseInsensitive),
+             qPrintable(status));
+    QVERIFY(item(QStringLiteral("roomIdField"))->isEnabled());
+    closeNotice();
+}
+
+void TestTogetherPages::noQmlWarnings()
+{
+    const QStringList warnings = m_ui.qmlWarnings();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestTogetherPages)

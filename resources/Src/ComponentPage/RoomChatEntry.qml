@@ -14,7 +14,8 @@ Row {
                                                  : (line.userid ? String(line.userid) : "未知")
     readonly property real time: Number(line.time) || 0
     readonly property bool sending: line.status === "sending" && !confirmed
-    readonly property bool failed: line.status === "failed"
+    // A late echo confirms a failed line too.
+    readonly property bool failed: line.status === "failed" && !confirmed
 
     signal retryRequested
 
