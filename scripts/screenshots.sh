@@ -26,8 +26,12 @@ trap cleanup EXIT INT TERM
 
 if [ -z "${MIRELO_SERVICE_BASE:-}" ]; then
   mkfifo "$scratch/port"
+  # The listen-together pictures log in with the demo account.
+  MIRELO_SCREENSHOT_DEMO_PASSWORD="$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')"
+  export MIRELO_SCREENSHOT_DEMO_PASSWORD
   "$build/services/musicservice/mirelo-service" --port 0 --quiet --data-dir "$scratch/service" \
     --catalogue-dir "$build/services/musicservice/demo-catalogue" \
+    --demo-password "$MIRELO_SCREENSHOT_DEMO_PASSWORD" \
     >"$scratch/port" 2>"$scratch/service.log" &
   service_pid=$!
   exec {fd}<"$scratch/port"

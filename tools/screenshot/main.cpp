@@ -6,6 +6,7 @@
 
 #include "app/application.h"
 #include "screenshotrunner.h"
+#include "togethershots.h"
 
 #include <cstdio>
 #include <QApplication>
@@ -30,6 +31,13 @@ int main(int argc, char *argv[])
     QDir(scratch.path()).mkpath(QStringLiteral("tmp"));
     qputenv("MIRELO_CACHE_DIR", QDir(scratch.path()).filePath(QStringLiteral("cache")).toUtf8());
     qputenv("TMPDIR", QDir(scratch.path()).filePath(QStringLiteral("tmp")).toUtf8());
+    // A login made for the pictures stays in the scratch folder: its own
+    // settings store and no session bus (so no keyring) of the person running it.
+    qputenv("HOME", scratch.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", QDir(scratch.path()).filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", QDir(scratch.path()).filePath(QStringLiteral("data")).toUtf8());
+    qputenv("DBUS_SESSION_BUS_ADDRESS",
+            ("unix:path=" + QDir(scratch.path()).filePath(QStringLiteral("no-bus"))).toUtf8());
 
     Application::prepareProcess();
     QApplication app(argc, argv);
@@ -43,6 +51,13 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // The listen-together pages talk to a room server of their own.
+    RoomServerChild rooms;
+    if (!rooms.start()) {
+        std::fprintf(stderr, "the room server could not be started\n");
+        return 1;
+    }
+
     Application mirelo(app);
     auto *window = qobject_cast<QQuickWindow *>(mirelo.mainWindow());
     if (mirelo.handedOver() || !window) {
@@ -51,7 +66,9 @@ int main(int argc, char *argv[])
     }
 
     ScreenshotRunner runner(window, outputDir);
-    const int failures = runner.run();
+    int failures = runner.run();
+    TogetherShots together(runner, rooms);
+    failures += together.run();
     for (const QString &file : runner.written())
         std::printf("%s\n", qPrintable(file));
     return failures == 0 ? 0 : 1;

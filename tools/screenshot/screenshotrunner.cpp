@@ -96,14 +96,15 @@ int ScreenshotRunner::run()
     return failures;
 }
 
-void ScreenshotRunner::runScript(const QString &script)
+QVariant ScreenshotRunner::runScript(const QString &script)
 {
     if (!m_window)
-        return;
+        return {};
     QQmlExpression expression(qmlContext(m_window), m_window, script);
-    expression.evaluate();
+    const QVariant result = expression.evaluate();
     if (expression.hasError())
         qWarning().noquote() << "Script failed:" << script << expression.error().toString();
+    return result;
 }
 
 void ScreenshotRunner::settle(int ms)

@@ -5,6 +5,7 @@
 #include <QQuickWindow>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 // Drives the running UI through its pages and dialogs and saves a picture
 // of the main window at each step.
@@ -17,6 +18,13 @@ public:
     int run();
     QStringList written() const { return m_written; }
 
+    // Runs a script in the main window's scope and returns its value.
+    QVariant runScript(const QString &script);
+    // Lets the event loop run for ms milliseconds.
+    void settle(int ms);
+    // Saves the window as <name>-<theme>.png.
+    bool grab(const QString &name, const QString &theme);
+
 private:
     struct Shot
     {
@@ -26,9 +34,6 @@ private:
     };
 
     QList<Shot> shots() const;
-    void runScript(const QString &script);
-    void settle(int ms);
-    bool grab(const QString &name, const QString &theme);
 
     QPointer<QQuickWindow> m_window;
     QDir m_outputDir;
