@@ -3,6 +3,7 @@
 #include "roomtestsupport.h"
 #include "serviceprocess.h"
 #include "uiharness.h"
+#include "visualtree.h"
 
 #include "app/servicesettings.h"
 #include "together/websocketclient.h"
@@ -20,21 +21,6 @@ namespace {
 
 const char *roomPage = "togethermusic";
 const char *joinPage = "Add_room_window";
-
-// Items of the visual tree below root (delegates of views have no QObject
-// parent, so findChild does not reach them).
-QList<QQuickItem *> itemsBelow(QQuickItem *root)
-{
-    QList<QQuickItem *> found;
-    if (!root)
-        return found;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        found.append(child);
-        found.append(itemsBelow(child));
-    }
-    return found;
-}
 
 // Holds the room server process still (SIGSTOP) until resumed: connections
 // are accepted by the system but nothing is answered.
@@ -61,16 +47,6 @@ private:
 };
 
 const QString mobile = QStringLiteral("13800138000");
-
-QQuickItem *itemBelow(QQuickItem *root, const QString &name)
-{
-    const QList<QQuickItem *> items = itemsBelow(root);
-    for (QQuickItem *candidate : items) {
-        if (candidate->objectName() == name)
-            return candidate;
-    }
-    return nullptr;
-}
 
 } // namespace
 
