@@ -298,8 +298,11 @@ void TestTogetherJourney::twoInstancesListenTogether()
             bobHeard = QDateTime::currentMSecsSinceEpoch();
         QTest::qWait(5);
     }
-    QVERIFY2(annHeard > 0, qPrintable(ann.log()));
-    QVERIFY2(bobHeard > 0, qPrintable(bob.log()));
+    const QString state = QStringLiteral(
+        "JSON.stringify([playlistmanager.currentSonghash, playlistmanager.isPaused, "
+        "playlistmanager.percent, playlistmanager.togetherplaylist.length])");
+    QVERIFY2(annHeard > 0, qPrintable(ann.eval(state).toString() + '\n' + ann.log()));
+    QVERIFY2(bobHeard > 0, qPrintable(bob.eval(state).toString() + '\n' + bob.log()));
     qInfo("playback started %lld ms apart", qAbs(annHeard - bobHeard));
     for (Member *member : { &ann, &bob })
         QVERIFY2(!member->fullLog().contains(QStringLiteral("系统密钥库不可用")),

@@ -567,7 +567,9 @@ void TestTogetherPages::queueRowsShowTheRoomQueue()
 
     // The header's play button follows the player and pauses the room.
     QObject *playPause = m_ui.find(QStringLiteral("queuePlayPauseButton"));
-    QTRY_COMPARE(playPause->property("iconSource").toUrl(), QUrl("qrc:/image/paused.png"));
+    // Playing starts once the song's first part has been fetched from the service.
+    QTRY_COMPARE_WITH_TIMEOUT(playPause->property("iconSource").toUrl(),
+                              QUrl("qrc:/image/paused.png"), 20000);
     m_ui.click(item(QStringLiteral("queuePlayPauseButton")));
     QTRY_VERIFY(m_ui.eval(QStringLiteral("playlistmanager.isPaused")).toBool());
     QTRY_COMPARE(playPause->property("iconSource").toUrl(), QUrl("qrc:/image/play.png"));
