@@ -1,14 +1,197 @@
 import QtQuick
+import QtQuick.Controls
 import "../BasicConfig"
+import "SongActions.js" as SongActions
 
+// The search result list: loading skeleton, rows with their actions, paging
+// near the end, the bottom line and the empty state.
 Item {
+    id: complexPage
+
+    property var search: complexsearch // qmllint disable unqualified
+    readonly property var player: playlistmanager // qmllint disable unqualified
+    readonly property var together: websocket // qmllint disable unqualified
+    readonly property bool togetherMode: player ? player.type === 1 : false
+    readonly property bool roomConnected: together ? together.connected === true : false
+    readonly property bool loading: search ? search.isLoading : false
+    readonly property int page: search ? search.page : 1
+    readonly property bool hasMore: search ? search.hasMore : false
+    readonly property int pagingMargin: 200
+    readonly property color lightEmptyFill: "#10FF8A80"
+    readonly property alias count: rows.count
+
+    // Mirrors the controller's list: a longer list with the same beginning is
+    // appended, anything else replaces the rows.
+    function syncRows() {
+        const items = search ? search.items : []
+        let same = rows.count <= items.length
+        for (let i = 0; same && i < rows.count; ++i)
+            same = rows.get(i).songhash === items[i].songhash
+        if (!same)
+            rows.clear()
+        for (let i = rows.count; i < items.length; ++i)
+            rows.append(items[i])
+    }
+
+    function checkPaging() {
+        if (!search || loading || !hasMore)
+            return
+        // Laying out the first rows moves the view too; only scrolling counts.
+        if (list.count === 0 || list.contentHeight <= list.height)
+            return
+        if (list.contentY - list.originY + list.height >= list.contentHeight - pagingMargin)
+            search.fetchMore()
+    }
+
+    function playNow(song) {
+        SongActions.playNow(player, song)
+        BasicConfig.emitSongAdded("正在播放: " + song.songname)
+    }
+
+    function addToQueue(song) {
+        SongActions.addToQueue(player, song)
+        BasicConfig.emitSongAdded()
+    }
+
+    function addToTogether(song) {
+        SongActions.addToRoom(together, song)
+    }
+
     objectName: "ComplexPage"
 
-    Text {
+    Component.onCompleted: syncRows()
+
+    ListModel {
+        id: rows
+    }
+
+    Connections {
+        target: complexPage.search
+        function onComplexsearchitemsChanged() {
+            complexPage.syncRows()
+        }
+    }
+
+    Connections {
+        target: BasicConfig
+        function onSearchKeywordchange() {
+            list.positionViewAtBeginning()
+            complexPage.search.fetchComplexData(BasicConfig.searchKeyword)
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "resultList"
+        anchors.fill: parent
+        clip: true
+        spacing: 2
+        model: rows
+        boundsBehavior: Flickable.StopAtBounds
+        onContentYChanged: complexPage.checkPaging()
+
+        ScrollBar.vertical: ThinScrollBar {}
+
+        // qmllint disable unqualified
+        delegate: ComplexSongRow {
+            id: songRow
+            width: ListView.view.width
+            windowWidth: complexPage.Window.width
+            togetherMode: complexPage.togetherMode
+            roomConnected: complexPage.roomConnected
+            onPlayNow: complexPage.playNow(songRow)
+            onAddToQueue: complexPage.addToQueue(songRow)
+            onAddToTogether: complexPage.addToTogether(songRow)
+        }
+        // qmllint enable unqualified
+
+        // qmllint disable unqualified
+        footer: Item {
+            width: ListView.view.width
+            height: 10 + bottomLine.height + 20
+
+            Item {
+                id: bottomLine
+                y: 10
+                width: parent.width
+                height: 20
+
+                Row {
+                    objectName: "loadingMore"
+                    anchors.centerIn: parent
+                    spacing: 8
+                    visible: complexPage.loading && complexPage.page > 1
+
+                    LoadingSpinner {
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "加载更多..."
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 12
+                        color: AppTheme.textMuted
+                    }
+                }
+
+                Text {
+                    objectName: "noMoreResults"
+                    anchors.centerIn: parent
+                    visible: !complexPage.hasMore && rows.count > 0
+                             && !(complexPage.loading && complexPage.page > 1)
+                    text: "— 没有更多了 —"
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 12
+                    color: AppTheme.textDim
+                }
+            }
+        }
+        // qmllint enable unqualified
+    }
+
+    Column {
+        objectName: "emptyState"
         anchors.centerIn: parent
-        text: "搜索结果列表"
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 20
-        color: AppTheme.textPrimary
+        spacing: 10
+        visible: !complexPage.loading && rows.count === 0 && BasicConfig.searchKeyword !== ""
+
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 64
+            height: 64
+            radius: 32
+            color: AppTheme.isDark ? AppTheme.accentDim : complexPage.lightEmptyFill
+
+            Text {
+                anchors.centerIn: parent
+                text: "♪"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 28
+                color: AppTheme.accent
+            }
+        }
+
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "没有找到相关歌曲"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 14
+            color: AppTheme.textMuted
+        }
+
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "换个关键词试试吧"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 12
+            color: AppTheme.textDim
+        }
+    }
+
+    ComplexSkeleton {
+        anchors.fill: parent
+        z: 2
+        visible: complexPage.loading && complexPage.page === 1
     }
 }

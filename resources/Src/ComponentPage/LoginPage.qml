@@ -2,21 +2,96 @@ import QtQuick
 import QtQuick.Controls
 import "../BasicConfig"
 
+// The login dialog: mobile number, SMS code with a resend cooldown, login.
 Popup {
     id: dialog
 
+    property var users: userManager // qmllint disable unqualified
     property string errorMsg: ""
     property int cooldown: 0
 
+    readonly property int mobileLength: 11
+    readonly property int codeLength: 6
+    readonly property int cooldownSeconds: 60
+    readonly property bool busy: users ? users.isLoading === true : false
+
+    function sendCode() {
+        if (cooldown > 0)
+            return
+        const mobile = mobileField.text.trim()
+        if (mobile.length !== mobileLength) {
+            errorMsg = "请输入正确的手机号"
+            return
+        }
+        errorMsg = ""
+        users.sendCaptcha(mobile)
+    }
+
+    function login() {
+        if (busy)
+            return
+        const mobile = mobileField.text.trim()
+        const code = codeField.text.trim()
+        if (mobile.length !== mobileLength) {
+            errorMsg = "请输入正确的手机号"
+            return
+        }
+        if (code === "") {
+            errorMsg = "请输入验证码"
+            return
+        }
+        errorMsg = ""
+        users.loginByPhone(mobile, code)
+    }
+
+    objectName: "loginPopup"
     modal: true
     focus: true
+    closePolicy: Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
     width: 360
-    height: 200
-    closePolicy: Popup.CloseOnEscape
+    height: content.implicitHeight + 56
+    padding: 0
+
+    onOpened: mobileField.forceActiveFocus()
+    onClosed: errorMsg = ""
 
     Overlay.modal: Rectangle {
         color: AppTheme.dialogOverlay
+    }
+
+    enter: Transition {
+        NumberAnimation {
+            property: "opacity"
+            from: 0
+            to: 1
+            duration: 200
+            easing.type: Easing.OutCubic
+        }
+        NumberAnimation {
+            property: "scale"
+            from: 0.85
+            to: 1.0
+            duration: 200
+            easing.type: Easing.OutBack
+        }
+    }
+
+    exit: Transition {
+        NumberAnimation {
+            property: "opacity"
+            from: 1
+            to: 0
+            duration: AppTheme.animFast
+            easing.type: Easing.InCubic
+        }
+        NumberAnimation {
+            property: "scale"
+            from: 1.0
+            to: 0.85
+            duration: AppTheme.animFast
+            easing.type: Easing.InCubic
+        }
     }
 
     background: Rectangle {
@@ -26,14 +101,198 @@ Popup {
         border.color: AppTheme.dialogBorder
     }
 
-    contentItem: Item {
-        Text {
-            anchors.centerIn: parent
-            text: "登录Mirelo音乐"
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 18
-            font.bold: true
-            color: AppTheme.textPrimary
+    Connections {
+        target: dialog.users
+        ignoreUnknownSignals: true
+
+        function onCaptchaSent(success, msg) {
+            if (success) {
+                dialog.cooldown = dialog.cooldownSeconds
+                cooldownTimer.restart()
+            } else {
+                dialog.errorMsg = msg
+            }
+        }
+        function onLoginFailed(error) {
+            dialog.errorMsg = error
+        }
+        function onLoginSuccess() {
+            dialog.errorMsg = ""
+            mobileField.clear()
+            codeField.clear()
+            dialog.close()
+        }
+    }
+
+    Timer {
+        id: cooldownTimer
+        interval: 1000
+        repeat: true
+        onTriggered: {
+            dialog.cooldown -= 1
+            if (dialog.cooldown <= 0)
+                stop()
+        }
+    }
+
+    Item {
+        anchors.fill: parent
+
+        Rectangle {
+            objectName: "loginCloseButton"
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: 12
+            width: 28
+            height: 28
+            radius: 14
+            z: 1
+            color: closeArea.containsMouse ? AppTheme.iconButtonHover : "transparent"
+
+            Text {
+                anchors.centerIn: parent
+                text: "×"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 18
+                color: AppTheme.textMuted
+            }
+
+            MouseArea {
+                id: closeArea
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: dialog.close()
+            }
+        }
+
+        Column {
+            id: content
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.margins: 28
+            y: 28
+            spacing: 16
+
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: "登录Mirelo音乐"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 20
+                font.bold: true
+                color: AppTheme.textPrimary
+            }
+
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: "验证码登录，无需密码"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 12
+                color: AppTheme.textMuted
+            }
+
+            LoginField {
+                id: mobileField
+                objectName: "mobileField"
+                width: parent.width
+                placeholderText: "请输入手机号"
+                inputMethodHints: Qt.ImhDialableCharactersOnly
+                maximumLength: dialog.mobileLength
+                onAccepted: codeField.forceActiveFocus()
+            }
+
+            Row {
+                width: parent.width
+                spacing: 10
+
+                LoginField {
+                    id: codeField
+                    objectName: "codeField"
+                    width: parent.width - sendButton.width - parent.spacing
+                    placeholderText: "请输入验证码"
+                    inputMethodHints: Qt.ImhDigitsOnly
+                    maximumLength: dialog.codeLength
+                    onAccepted: dialog.login()
+                }
+
+                Rectangle {
+                    id: sendButton
+                    objectName: "sendCodeButton"
+                    width: 110
+                    height: 42
+                    radius: 12
+                    color: dialog.cooldown > 0 ? AppTheme.textMuted
+                                               : (sendArea.containsMouse ? AppTheme.accentHover : AppTheme.accent)
+
+                    Text {
+                        objectName: "sendCodeText"
+                        anchors.centerIn: parent
+                        text: dialog.cooldown > 0 ? dialog.cooldown + "s" : "获取验证码"
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 13
+                        color: AppTheme.textOnAccent
+                    }
+
+                    MouseArea {
+                        id: sendArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: dialog.cooldown > 0 ? Qt.ArrowCursor : Qt.PointingHandCursor
+                        onClicked: dialog.sendCode()
+                    }
+                }
+            }
+
+            Text {
+                objectName: "loginError"
+                width: parent.width
+                visible: dialog.errorMsg !== ""
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: dialog.errorMsg
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 12
+                color: AppTheme.errorColor
+                textFormat: Text.PlainText
+            }
+
+            Rectangle {
+                objectName: "loginButton"
+                width: parent.width
+                height: 42
+                radius: 12
+                color: dialog.busy ? AppTheme.textMuted
+                                   : (loginArea.containsMouse ? AppTheme.accentHover : AppTheme.accent)
+
+                Text {
+                    objectName: "loginButtonText"
+                    anchors.centerIn: parent
+                    text: dialog.busy ? "登录中..." : "登录"
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
+                    color: AppTheme.textOnAccent
+                }
+
+                MouseArea {
+                    id: loginArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: dialog.busy ? Qt.ArrowCursor : Qt.PointingHandCursor
+                    onClicked: dialog.login()
+                }
+            }
+
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: "使用酷狗音乐账号登录"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 11
+                color: AppTheme.textDim
+            }
         }
     }
 }

@@ -1,14 +1,160 @@
 import QtQuick
+import QtQuick.Controls
 import "../BasicConfig"
+import "../ToolWindow"
+import "SongActions.js" as SongActions
 
+// A featured playlist: header with cover, name, intro and play-all, then its
+// tracks. The page is kept and reused; a new id loads the new tracks.
 Item {
+    id: detail
+
+    readonly property var recommend: recommendation // qmllint disable unqualified
+    readonly property var player: playlistmanager // qmllint disable unqualified
+    readonly property var together: websocket // qmllint disable unqualified
+    readonly property bool togetherMode: player ? player.type === 1 : false
+    readonly property string playingHash: player && player.currentSonghash ? player.currentSonghash : ""
+    readonly property var tracks: recommend ? recommend.playlistTracksQml : []
+
+    property string playlistId: BasicConfig.playlistDetailId
+    property string playlistName: BasicConfig.playlistDetailName
+    property string playlistCover: BasicConfig.playlistDetailCover
+    property string playlistIntro: BasicConfig.playlistDetailIntro
+
+    readonly property color buttonColor: "#e94560"
+    readonly property color buttonHoverColor: "#533483"
+
+    function loadTracks() {
+        if (playlistId !== "" && recommend)
+            recommend.fetchPlaylistTracks(playlistId)
+    }
+
+    function playAll() {
+        if (SongActions.playAll(player, tracks))
+            BasicConfig.emitSongAdded("正在播放: " + playlistName)
+    }
+
     objectName: "PlaylistDetailPage"
 
-    Text {
-        anchors.centerIn: parent
-        text: "歌单详情"
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 20
-        color: AppTheme.textPrimary
+    Component.onCompleted: loadTracks()
+    onPlaylistIdChanged: loadTracks()
+
+    Row {
+        id: header
+        anchors.top: parent.top
+        anchors.topMargin: 10
+        anchors.left: parent.left
+        anchors.leftMargin: 20
+        width: parent.width - 20 - 30
+        height: 150 - 10
+        spacing: 15
+
+        CircleIconButton {
+            objectName: "detailBackButton"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 36
+            height: 36
+            hoverColor: AppTheme.bgCard
+            iconSource: "qrc:/image/left_line.png"
+            iconSize: 18
+            iconColor: AppTheme.textPrimary
+            onClicked: BasicConfig.goBack()
+        }
+
+        RoundedImage {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 110
+            height: 110
+            radius: 12
+            decodeSize: 220
+            mipmap: true
+            placeholderColor: AppTheme.bgCard
+            source: detail.playlistCover
+        }
+
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            width: header.width - 36 - 110 - 2 * header.spacing
+            spacing: 8
+
+            Text {
+                objectName: "detailName"
+                width: parent.width
+                text: detail.playlistName
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 20
+                font.bold: true
+                color: AppTheme.textPrimary
+                textFormat: Text.PlainText
+            }
+
+            Text {
+                objectName: "detailIntro"
+                width: parent.width
+                height: 40
+                text: detail.playlistIntro
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 12
+                color: AppTheme.textMuted
+                textFormat: Text.PlainText
+            }
+
+            PillButton {
+                objectName: "detailPlayAllButton"
+                visible: !detail.togetherMode
+                width: 100
+                height: 32
+                idleColor: detail.buttonColor
+                hoverColor: detail.buttonHoverColor
+                text: "▶ 播放全部"
+                fontSize: 12
+                bold: true
+                onClicked: detail.playAll()
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 150
+        width: parent.width - 60
+        height: 1
+        color: AppTheme.bgNavHover
+    }
+
+    ListView {
+        id: trackList
+        objectName: "detailTrackList"
+        anchors.fill: parent
+        anchors.topMargin: 170
+        clip: true
+        spacing: 2
+        model: detail.tracks
+        boundsBehavior: Flickable.StopAtBounds
+
+        ScrollBar.vertical: ThinScrollBar {}
+
+        // qmllint disable unqualified
+        delegate: PlaylistTrackRow {
+            x: 30
+            width: ListView.view.width - 60
+            togetherMode: detail.togetherMode
+            playing: detail.playingHash !== "" && modelData.songhash === detail.playingHash
+            onPlayNow: {
+                SongActions.playNow(detail.player, modelData)
+                BasicConfig.emitSongAdded("正在播放: " + modelData.songname)
+            }
+            onPlayNext: {
+                SongActions.playNext(detail.player, modelData)
+                BasicConfig.emitSongAdded("已添加到下一首: " + modelData.songname)
+            }
+            onAddToRoom: SongActions.addToRoom(detail.together, modelData)
+        }
+        // qmllint enable unqualified
     }
 }

@@ -1,14 +1,236 @@
 import QtQuick
 import "../BasicConfig"
+import "SongActions.js" as SongActions
+import "UserPlaylistData.js" as Data
 
+// "我的歌单": the user's playlists and, in a second view sliding over them,
+// the tracks of one playlist. Both show the cached copy first and are then
+// refreshed from the service, page by page as the user scrolls.
 Item {
+    id: page
+
+    readonly property var users: userManager // qmllint disable unqualified
+    readonly property var player: playlistmanager // qmllint disable unqualified
+    readonly property var together: websocket // qmllint disable unqualified
+    readonly property bool loggedIn: users ? users.isLoggedIn === true : false
+    readonly property bool togetherMode: player ? player.type === 1 : false
+    readonly property string playingHash: player && player.currentSonghash ? player.currentSonghash : ""
+
+    property var playlists: []
+    property var currentSongs: []
+    property string currentListName: ""
+    property string currentListId: ""
+    property int currentListCount: 0
+    property string viewState: "list"
+    property int playlistPage: 1
+    readonly property int playlistPageSize: 20
+    property bool hasMorePlaylists: true
+    property bool isLoadingPlaylists: false
+    property bool isLoadingMorePlaylists: false
+    property int detailPage: 1
+    readonly property int detailPageSize: 30
+    property bool hasMoreSongs: true
+    property bool isLoadingDetail: false
+    property bool isLoadingMoreSongs: false
+    property string searchKeyword: ""
+    readonly property var filteredSongs: Data.filtered(currentSongs, searchKeyword)
+    readonly property bool filterTyped: searchKeyword.trim() !== ""
+
+    readonly property int backResetMs: 300
+
+    function loadPlaylists() {
+        const cached = Data.playlistsOf(users.loadCachedPlaylists())
+        if (cached.length > 0)
+            playlists = cached
+        isLoadingPlaylists = playlists.length === 0
+        playlistPage = 1
+        users.fetchUserPlaylist(1, playlistPageSize)
+    }
+
+    function loadMorePlaylists() {
+        if (isLoadingPlaylists || isLoadingMorePlaylists || !hasMorePlaylists)
+            return
+        isLoadingMorePlaylists = true
+        playlistPage += 1
+        users.fetchUserPlaylist(playlistPage, playlistPageSize)
+    }
+
+    function openPlaylist(playlist) {
+        const id = Data.text(playlist.global_collection_id)
+        if (id === "")
+            return
+        currentListId = id
+        currentListName = Data.text(playlist.name) !== "" ? Data.text(playlist.name) : "歌单"
+        currentListCount = Number(playlist.count) || 0
+        detailPage = 1
+        hasMoreSongs = true
+        const cached = users.loadCachedPlaylistDetail(id)
+        const tracks = Data.rawTracksOf(cached)
+        if (tracks.length > 0) {
+            currentListCount = Data.countOf(cached, tracks.length)
+            currentSongs = Data.normalisedAll(tracks)
+        }
+        isLoadingDetail = currentSongs.length === 0
+        viewState = "detail"
+        users.fetchPlaylistDetail(id, 1, detailPageSize)
+    }
+
+    function loadMoreSongs() {
+        if (isLoadingDetail || isLoadingMoreSongs || !hasMoreSongs || currentListId === "")
+            return
+        isLoadingMoreSongs = true
+        detailPage += 1
+        users.fetchPlaylistDetail(currentListId, detailPage, detailPageSize)
+    }
+
+    function backToList() {
+        viewState = "list"
+        searchKeyword = ""
+        trackView.clearFilter()
+        backReset.restart()
+    }
+
+    function playAll() {
+        SongActions.playAll(player, filterTyped ? filteredSongs : currentSongs)
+    }
+
+    function playNow(song) {
+        SongActions.playNow(player, song)
+    }
+
+    function addToQueue(song) {
+        SongActions.addToQueue(player, song)
+        BasicConfig.emitSongAdded()
+    }
+
+    function addToRoom(song) {
+        SongActions.addToRoom(together, song)
+    }
+
     objectName: "UserPlaylistPage"
 
-    Text {
+    Component.onCompleted: {
+        if (loggedIn)
+            loadPlaylists()
+    }
+
+    Connections {
+        target: page.users
+        ignoreUnknownSignals: true
+
+        function onLoginStatusChanged() {
+            if (page.users.isLoggedIn) {
+                page.loadPlaylists()
+            } else {
+                page.playlists = []
+                page.currentSongs = []
+                page.viewState = "list"
+            }
+        }
+
+        function onUserPlaylistReceived(data) {
+            page.isLoadingPlaylists = false
+            page.isLoadingMorePlaylists = false
+            const received = Data.playlistsOf(data)
+            page.playlists = page.playlistPage === 1 ? received : page.playlists.concat(received)
+            page.hasMorePlaylists = received.length >= page.playlistPageSize
+        }
+
+        function onPlaylistDetailReceived(data) {
+            page.isLoadingDetail = false
+            page.isLoadingMoreSongs = false
+            const tracks = Data.rawTracksOf(data)
+            page.currentListCount = Data.countOf(data, tracks.length)
+            const songs = Data.normalisedAll(tracks)
+            page.currentSongs = page.detailPage === 1 ? songs : page.currentSongs.concat(songs)
+            page.hasMoreSongs = tracks.length >= page.detailPageSize
+                    && page.currentSongs.length < page.currentListCount
+        }
+    }
+
+    Timer {
+        id: backReset
+        interval: page.backResetMs
+        onTriggered: {
+            if (page.viewState !== "list")
+                return
+            page.currentSongs = []
+            page.currentListId = ""
+            page.detailPage = 1
+            page.hasMoreSongs = true
+            page.searchKeyword = ""
+        }
+    }
+
+    Column {
+        objectName: "loginInvitation"
         anchors.centerIn: parent
-        text: "我的歌单"
-        font.family: AppTheme.fontFamily
-        font.pixelSize: 20
-        color: AppTheme.textPrimary
+        spacing: 16
+        visible: !page.loggedIn
+
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "请先登录查看歌单"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 16
+            color: AppTheme.textMuted
+        }
+
+        PillButton {
+            objectName: "goLoginButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 120
+            height: 36
+            radius: 12
+            text: "去登录"
+            fontSize: 14
+            onClicked: loginPopup.open() // qmllint disable unqualified
+        }
+    }
+
+    UserPlaylistListView {
+        id: listView
+        width: parent.width
+        height: parent.height
+        visible: page.loggedIn && opacity > 0.01
+        page: page
+        opacity: page.viewState === "list" ? 1 : 0
+        x: page.viewState === "list" ? 0 : -0.15 * page.width
+
+        Behavior on opacity {
+            NumberAnimation {
+                duration: 200
+                easing.type: Easing.OutCubic
+            }
+        }
+        Behavior on x {
+            NumberAnimation {
+                duration: AppTheme.animNormal
+                easing.type: Easing.OutCubic
+            }
+        }
+    }
+
+    UserPlaylistTrackView {
+        id: trackView
+        width: parent.width
+        height: parent.height
+        visible: page.loggedIn && opacity > 0.01
+        page: page
+        opacity: page.viewState === "detail" ? 1 : 0
+        x: page.viewState === "detail" ? 0 : 0.15 * page.width
+
+        Behavior on opacity {
+            NumberAnimation {
+                duration: 200
+                easing.type: Easing.OutCubic
+            }
+        }
+        Behavior on x {
+            NumberAnimation {
+                duration: AppTheme.animNormal
+                easing.type: Easing.OutCubic
+            }
+        }
     }
 }

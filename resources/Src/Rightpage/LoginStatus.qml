@@ -1,16 +1,144 @@
 import QtQuick
 import "../BasicConfig"
+import "../ToolWindow"
+import "../ComponentPage"
 
-Item {
+// The account corner of the top bar: avatar and nickname with the user
+// menu, then the messages, settings and theme buttons.
+Row {
+    id: loginStatus
+
+    readonly property var users: userManager // qmllint disable unqualified
+    readonly property bool loggedIn: users ? users.isLoggedIn === true : false
+    readonly property string avatarUrl: users && users.avatarUrl ? users.avatarUrl : ""
+    // The user detail shown in the menu: the "data" member of a reply or of
+    // the cached copy; null until one is known.
+    property var userDetailData: null
+    readonly property alias menu: userMenu
+
+    function detailOf(data) {
+        if (!data)
+            return null
+        return data.data !== undefined && data.data !== null ? data.data : data
+    }
+
+    function openLogin() {
+        loginPopup.open() // qmllint disable unqualified
+    }
+
+    function avatarClicked() {
+        if (!loggedIn) {
+            openLogin()
+            return
+        }
+        if (userMenu.opened)
+            userMenu.close()
+        else
+            userMenu.open()
+    }
+
+    // Shows the cached detail at once and asks for a fresh one.
+    function prepareMenu() {
+        if (!loggedIn)
+            return
+        const cached = detailOf(users.loadCachedUserDetail())
+        if (cached && Object.keys(cached).length > 0)
+            userDetailData = cached
+        users.fetchUserDetail()
+    }
+
     objectName: "loginStatus"
-    implicitWidth: 60
-    implicitHeight: 28
+    spacing: 10
+
+    Connections {
+        target: loginStatus.users
+        ignoreUnknownSignals: true
+        function onUserDetailReceived(data) {
+            loginStatus.userDetailData = loginStatus.detailOf(data)
+        }
+    }
+
+    Rectangle {
+        id: avatarButton
+        objectName: "avatarButton"
+        anchors.verticalCenter: parent.verticalCenter
+        width: 28
+        height: 28
+        radius: 14
+        color: avatarArea.containsMouse ? AppTheme.iconButtonHover : "transparent"
+
+        RoundedImage {
+            anchors.centerIn: parent
+            width: 26
+            height: 26
+            radius: 13
+            visible: loginStatus.loggedIn && loginStatus.avatarUrl !== ""
+            source: visible ? loginStatus.avatarUrl : ""
+        }
+
+        TintedIcon {
+            anchors.centerIn: parent
+            width: 20
+            height: 20
+            visible: !(loginStatus.loggedIn && loginStatus.avatarUrl !== "")
+            source: "qrc:/image/user_line.png"
+            color: AppTheme.iconDefault
+        }
+
+        MouseArea {
+            id: avatarArea
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: loginStatus.avatarClicked()
+        }
+
+        UserMenu {
+            id: userMenu
+            x: -100
+            y: parent.height + 6
+            status: loginStatus
+            onAboutToShow: loginStatus.prepareMenu()
+        }
+    }
 
     Text {
-        anchors.centerIn: parent
-        text: "未登录"
+        objectName: "nicknameText"
+        anchors.verticalCenter: parent.verticalCenter
+        width: Math.min(implicitWidth, 120)
+        elide: Text.ElideRight
+        text: loginStatus.users ? loginStatus.users.nickname : "未登录"
         font.family: AppTheme.fontFamily
         font.pixelSize: 13
-        color: AppTheme.textSecondary
+        color: loginStatus.loggedIn ? AppTheme.textPrimary : AppTheme.textSecondary
+        textFormat: Text.PlainText
+
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: loginStatus.loggedIn ? Qt.ArrowCursor : Qt.PointingHandCursor
+            onClicked: {
+                if (!loginStatus.loggedIn)
+                    loginStatus.openLogin()
+            }
+        }
+    }
+
+    CircleIconButton {
+        objectName: "messagesButton"
+        anchors.verticalCenter: parent.verticalCenter
+        iconSource: "qrc:/image/mail_line.png"
+    }
+
+    CircleIconButton {
+        objectName: "settingsButton"
+        anchors.verticalCenter: parent.verticalCenter
+        iconSource: "qrc:/image/setting_line.png"
+    }
+
+    CircleIconButton {
+        objectName: "themeButton"
+        anchors.verticalCenter: parent.verticalCenter
+        iconSource: AppTheme.isDark ? "qrc:/image/moon_line.png" : "qrc:/image/sun_line.png"
+        onClicked: AppTheme.toggleTheme()
     }
 }

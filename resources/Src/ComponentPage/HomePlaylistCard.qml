@@ -1,0 +1,113 @@
+import QtQuick
+import "../BasicConfig"
+import "Formats.js" as Formats
+
+// A featured playlist: cover, name, intro, play count and tags.
+Item {
+    id: card
+
+    required property var modelData
+    readonly property string specialname: modelData.specialname || ""
+    readonly property string imgurl: modelData.imgurl || ""
+    readonly property string intro: modelData.intro || ""
+    readonly property string tags: modelData.tags || ""
+
+    signal opened
+
+    objectName: "playlistCard"
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: 5
+        radius: 12
+        color: mouseArea.containsMouse ? AppTheme.bgCard : "transparent"
+
+        Row {
+            anchors.fill: parent
+            anchors.margins: 8
+            spacing: 12
+
+            RoundedImage {
+                width: 80
+                height: 80
+                radius: 10
+                decodeSize: 160
+                placeholderColor: AppTheme.bgCard
+                source: card.imgurl
+                anchors.verticalCenter: parent.verticalCenter
+            }
+
+            Column {
+                width: parent.width - 80 - parent.spacing
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+
+                Text {
+                    objectName: "playlistName"
+                    width: parent.width
+                    text: card.specialname
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 13
+                    font.bold: true
+                    color: AppTheme.textPrimary
+                    textFormat: Text.PlainText
+                }
+
+                Text {
+                    width: parent.width
+                    height: 32
+                    text: card.intro
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 11
+                    color: AppTheme.textMuted
+                    textFormat: Text.PlainText
+                }
+
+                Row {
+                    spacing: 8
+
+                    Text {
+                        objectName: "playCount"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: Formats.playCount(card.modelData.play_count)
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 10
+                        color: AppTheme.textMuted
+                    }
+
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: card.tags !== ""
+                        width: tagText.implicitWidth + 10
+                        height: 16
+                        radius: 8
+                        color: AppTheme.bgNavHover
+
+                        Text {
+                            id: tagText
+                            anchors.centerIn: parent
+                            text: card.tags
+                            font.family: AppTheme.fontFamily
+                            font.pixelSize: 10
+                            color: AppTheme.textMuted
+                            textFormat: Text.PlainText
+                        }
+                    }
+                }
+            }
+        }
+
+        MouseArea {
+            id: mouseArea
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: card.opened()
+        }
+    }
+}

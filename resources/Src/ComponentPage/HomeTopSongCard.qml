@@ -1,0 +1,103 @@
+import QtQuick
+import "../BasicConfig"
+import "../ToolWindow"
+
+// A top song: square cover with a veil while hovered or playing, title and
+// singer below.
+Item {
+    id: card
+
+    required property var modelData
+    property bool playing: false
+    readonly property string songname: modelData.songname || ""
+    readonly property string singername: modelData.singername || ""
+    readonly property bool hovered: mouseArea.containsMouse
+    readonly property color veilColor: "#40000000"
+
+    signal activated
+
+    objectName: "topSongCard"
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: 3
+        radius: 12
+        color: card.hovered ? AppTheme.bgCard : "transparent"
+
+        Column {
+            anchors.fill: parent
+            anchors.margins: 8
+            spacing: 6
+
+            Item {
+                width: parent.width
+                height: width
+
+                RoundedImage {
+                    anchors.fill: parent
+                    radius: 10
+                    decodeSize: 300
+                    placeholderColor: AppTheme.bgCard
+                    source: card.modelData.union_cover || ""
+                }
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 10
+                    color: card.veilColor
+                    visible: card.hovered || card.playing
+
+                    AnimatedImage {
+                        objectName: "playingAnimation"
+                        anchors.centerIn: parent
+                        width: 32
+                        height: 32
+                        visible: card.playing
+                        playing: visible
+                        source: visible ? "qrc:/image/isplaying.gif" : ""
+                    }
+
+                    TintedIcon {
+                        anchors.centerIn: parent
+                        width: 32
+                        height: 32
+                        visible: !card.playing
+                        source: "qrc:/image/playnow.png"
+                        color: AppTheme.textOnAccent
+                    }
+                }
+            }
+
+            Text {
+                objectName: "topSongName"
+                width: parent.width
+                text: card.songname
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 12
+                color: card.playing ? AppTheme.accentPlaying : AppTheme.textPrimary
+                textFormat: Text.PlainText
+            }
+
+            Text {
+                width: parent.width
+                text: card.singername
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 11
+                color: AppTheme.textMuted
+                textFormat: Text.PlainText
+            }
+        }
+    }
+
+    MouseArea {
+        id: mouseArea
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: card.activated()
+    }
+}

@@ -1,0 +1,146 @@
+import QtQuick
+import "../BasicConfig"
+import "Formats.js" as Formats
+
+// One track of a featured playlist, with its actions while hovered.
+Rectangle {
+    id: row
+
+    required property int index
+    required property var modelData
+    property bool togetherMode: false
+    property bool playing: false
+    readonly property bool hovered: hover.hovered
+    readonly property color buttonColor: "#e94560"
+    readonly property color buttonHoverColor: "#533483"
+
+    signal playNow
+    signal playNext
+    signal addToRoom
+
+    objectName: "detailTrackRow"
+    height: 55
+    radius: 8
+    color: hovered ? AppTheme.bgCard : "transparent"
+
+    Behavior on color {
+        ColorAnimation {
+            duration: 100
+        }
+    }
+
+    HoverHandler {
+        id: hover
+    }
+
+    Row {
+        anchors.fill: parent
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        spacing: 12
+
+        Text {
+            width: 30
+            anchors.verticalCenter: parent.verticalCenter
+            horizontalAlignment: Text.AlignHCenter
+            text: row.playing ? "♪" : row.index + 1
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 13
+            color: row.playing ? AppTheme.accentPlaying : AppTheme.textMuted
+        }
+
+        RoundedImage {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 40
+            height: 40
+            radius: 6
+            decodeSize: 80
+            placeholderColor: AppTheme.bgCardHover
+            source: row.modelData.union_cover || ""
+        }
+
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            width: row.width - 260
+            spacing: 4
+
+            Text {
+                objectName: "trackTitle"
+                width: parent.width
+                text: row.modelData.songname || ""
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 13
+                color: row.playing ? AppTheme.accentPlaying : AppTheme.textPrimary
+                textFormat: Text.PlainText
+            }
+
+            Text {
+                width: parent.width
+                text: row.modelData.singername || ""
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 11
+                color: AppTheme.textMuted
+                textFormat: Text.PlainText
+            }
+        }
+
+        Row {
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            visible: row.hovered
+
+            PillButton {
+                objectName: "trackPlayNowButton"
+                visible: !row.togetherMode
+                width: 66
+                height: 26
+                idleColor: row.buttonColor
+                hoverColor: row.buttonHoverColor
+                text: "立即播放"
+                fontSize: 10
+                onClicked: row.playNow()
+            }
+
+            PillButton {
+                objectName: "trackPlayNextButton"
+                visible: !row.togetherMode
+                width: 76
+                height: 26
+                idleColor: "transparent"
+                hoverColor: AppTheme.bgNavHover
+                border.width: 1
+                border.color: AppTheme.textMuted
+                text: "下一首播放"
+                textColor: AppTheme.textPrimary
+                fontSize: 10
+                onClicked: row.playNext()
+            }
+
+            PillButton {
+                objectName: "trackAddToRoomButton"
+                visible: row.togetherMode
+                width: 80
+                height: 26
+                idleColor: row.buttonColor
+                hoverColor: row.buttonHoverColor
+                text: "添加到一起听"
+                fontSize: 10
+                onClicked: row.addToRoom()
+            }
+        }
+
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: !row.hovered
+            text: row.modelData.duration || ""
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 11
+            color: AppTheme.textMuted
+            textFormat: Text.PlainText
+        }
+    }
+}

@@ -1,0 +1,49 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+
+// A picture loaded in the background, cached, cropped to fill its box and
+// clipped to rounded corners (a circle when the radius is half the size).
+Item {
+    id: rounded
+
+    property alias source: image.source
+    property alias status: image.status
+    property int radius: 0
+    // Decoded size; twice the shown size keeps it sharp.
+    property int decodeSize: Math.max(width, height) * 2
+    property color placeholderColor: "transparent"
+    property bool mipmap: false
+
+    Rectangle {
+        anchors.fill: parent
+        radius: rounded.radius
+        color: rounded.placeholderColor
+        visible: image.status !== Image.Ready
+    }
+
+    Image {
+        id: image
+        anchors.fill: parent
+        asynchronous: true
+        cache: true
+        mipmap: rounded.mipmap
+        fillMode: Image.PreserveAspectCrop
+        sourceSize.width: rounded.decodeSize
+        sourceSize.height: rounded.decodeSize
+        visible: false
+    }
+
+    Rectangle {
+        id: mask
+        anchors.fill: parent
+        radius: rounded.radius
+        visible: false
+    }
+
+    OpacityMask {
+        anchors.fill: parent
+        source: image
+        maskSource: mask
+        visible: image.status === Image.Ready
+    }
+}

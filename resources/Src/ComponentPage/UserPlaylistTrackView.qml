@@ -1,0 +1,198 @@
+import QtQuick
+import QtQuick.Controls
+import "../BasicConfig"
+import "../ToolWindow"
+import "ModelSync.js" as ModelSync
+
+// The tracks of the open playlist: header, play-all and filter, the rows,
+// paged as the user scrolls.
+Item {
+    id: view
+
+    required property var page
+    readonly property int pagingMargin: 200
+    readonly property int shownCount: page.filteredSongs.length
+
+    function clearFilter() {
+        filterBox.clear()
+    }
+
+    function checkPaging() {
+        // Laying out the first rows moves the view too; only scrolling counts.
+        if (list.count === 0 || list.contentHeight <= list.height)
+            return
+        if (list.contentY - list.originY >= list.contentHeight - list.height - pagingMargin)
+            page.loadMoreSongs()
+    }
+
+    onShownCountChanged: ModelSync.resize(places, shownCount)
+    Component.onCompleted: ModelSync.resize(places, shownCount)
+
+    ListModel {
+        id: places
+    }
+
+    Row {
+        id: header
+        x: view.width * 0.04
+        width: view.width - x
+        height: 60
+        spacing: 12
+
+        CircleIconButton {
+            objectName: "tracksBackButton"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 34
+            height: 34
+            iconSource: "qrc:/image/left_line.png"
+            iconSize: 16
+            iconColor: AppTheme.iconDefault
+            onClicked: view.page.backToList()
+        }
+
+        Text {
+            objectName: "tracksListName"
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, header.width * 0.6)
+            elide: Text.ElideRight
+            text: view.page.currentListName
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 24
+            font.bold: true
+            color: AppTheme.textPrimary
+            textFormat: Text.PlainText
+        }
+
+        Item {
+            width: countText.implicitWidth
+            height: parent.height
+
+            Text {
+                id: countText
+                objectName: "tracksCount"
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: (header.height - 24) / 2 + 4
+                text: "共" + view.page.currentListCount + "首"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 13
+                color: AppTheme.textDim
+            }
+        }
+    }
+
+    Item {
+        id: actionBar
+        x: view.width * 0.04
+        y: header.height
+        width: view.width * 0.92
+        height: 45
+
+        Row {
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 12
+
+            Rectangle {
+                objectName: "playAllButton"
+                width: 100
+                height: 35
+                radius: 17
+                color: playAllArea.containsMouse ? AppTheme.accentHover : AppTheme.accent
+
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 6
+
+                    TintedIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 16
+                        height: 16
+                        source: "qrc:/image/play.png"
+                        color: AppTheme.textOnAccent
+                    }
+
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "播放全部"
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 14
+                        color: AppTheme.textOnAccent
+                    }
+                }
+
+                MouseArea {
+                    id: playAllArea
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: view.page.playAll()
+                }
+            }
+
+            Text {
+                objectName: "tracksStatus"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: text !== ""
+                text: view.page.isLoadingDetail ? "加载中..."
+                      : (view.page.filterTyped ? "找到 " + view.page.filteredSongs.length + " 首" : "")
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 13
+                color: AppTheme.textMuted
+            }
+        }
+
+        UserPlaylistFilterBox {
+            id: filterBox
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            onTextChanged: view.page.searchKeyword = text
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "trackList"
+        anchors.fill: parent
+        anchors.topMargin: actionBar.y + actionBar.height + 12
+        clip: true
+        model: places
+        boundsBehavior: Flickable.StopAtBounds
+        onContentYChanged: view.checkPaging()
+
+        ScrollBar.vertical: ThinScrollBar {}
+
+        // qmllint disable unqualified
+        delegate: UserTrackRow {
+            required property int index
+            x: view.width * 0.04
+            width: view.width * 0.92
+            number: index + 1
+            song: view.page.filteredSongs[index] || ({})
+            pageWidth: view.width
+            togetherMode: view.page.togetherMode
+            playing: view.page.playingHash !== "" && song.hash === view.page.playingHash
+            onPlayNow: view.page.playNow(song)
+            onAddToQueue: view.page.addToQueue(song)
+            onAddToRoom: view.page.addToRoom(song)
+        }
+        // qmllint enable unqualified
+
+        // qmllint disable unqualified
+        footer: Item {
+            width: ListView.view.width
+            height: 50
+
+            Text {
+                objectName: "tracksFooter"
+                anchors.centerIn: parent
+                visible: text !== ""
+                text: view.page.isLoadingMoreSongs ? "加载更多歌曲..."
+                      : (!view.page.hasMoreSongs && view.page.currentSongs.length > 0
+                         ? "已加载全部 " + view.page.currentSongs.length + " 首" : "")
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 12
+                color: view.page.isLoadingMoreSongs ? AppTheme.textMuted : AppTheme.textDim
+            }
+        }
+        // qmllint enable unqualified
+    }
+}

@@ -1,0 +1,384 @@
+#include "account/usermanager.h"
+#include "player/playlistmanager.h"
+#include "serviceprocess.h"
+#include "uiharness.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QtTest>
+
+// "我的歌单" with the real account controller and player against the local
+// music service.
+class TestUserPlaylists : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void tracksAreNormalised_data();
+    void tracksAreNormalised();
+    void loggedOutInvitesToLogIn();
+    void cachedPlaylistsShowWithoutLoadingLine();
+    void withoutCacheLoadingLineUntilFirstReply();
+    void playlistsPageByTwenty();
+    void tracksPageByThirtyAndFilterPlaysMatches();
+    void cachedTracksOpenAtOnce();
+    void logoutReturnsToInvitationAndLoginToList();
+    void togetherModeOffersOnlyRoomAdds();
+
+private:
+    void loadPage();
+    void openPlaylist(int row);
+    void goBack();
+    bool inDetail() { return m_ui->eval(QStringLiteral("page.viewState")).toString() == "detail"; }
+    QList<QQuickItem *> playlistRows() const
+    {
+        return m_ui->shown(QStringLiteral("userPlaylistRow"));
+    }
+    QList<QQuickItem *> trackRows() const { return m_ui->shown(QStringLiteral("userTrackRow")); }
+    void scrollToEnd(const QString &list) { m_ui->scrollToEnd(m_ui->find(list)); }
+
+    std::unique_ptr<UiHarness> m_ui;
+};
+
+namespace {
+
+const QByteArray host = R"(
+import QtQuick
+import QtQuick.Controls
+import "qrc:/Src/BasicConfig"
+import "qrc:/Src/ComponentPage"
+import "qrc:/Src/ComponentPage/UserPlaylistData.js" as Data
+ApplicationWindow {
+    id: root
+    width: 1057
+    height: 752
+    visible: true
+    property var added: []
+    function normalise(json) {
+        return Data.normalised(JSON.parse(json))
+    }
+    Connections {
+        target: BasicConfig
+        function onSongAdded(text) {
+            root.added = root.added.concat([text])
+        }
+    }
+    UserPlaylistPage {
+        id: page
+        x: 200
+        y: 60
+        width: 857
+        height: 592
+    }
+    LoginPage {
+        id: loginPopup
+    }
+}
+)";
+
+int nextMobile = 0;
+QString freshMobile()
+{
+    return QStringLiteral("137%1").arg(10000000 + (QCoreApplication::applicationPid() % 1000) * 1000
+                                       + ++nextMobile);
+}
+
+} // namespace
+
+void TestUserPlaylists::initTestCase()
+{
+    QString error;
+    QVERIFY2(UiHarness::startService(&error), qPrintable(error));
+}
+
+void TestUserPlaylists::init()
+{
+    m_ui = std::make_unique<UiHarness>();
+}
+
+void TestUserPlaylists::cleanup()
+{
+    UiHarness::service().resetFaults();
+    m_ui.reset();
+}
+
+void TestUserPlaylists::loadPage()
+{
+    const QString error = m_ui->load(host);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestUserPlaylists::openPlaylist(int row)
+{
+    QTRY_VERIFY(playlistRows().size() > row);
+    m_ui->click(playlistRows().at(row));
+    QTRY_VERIFY(inDetail());
+    QTRY_VERIFY(m_ui->isShown(QStringLiteral("trackList")));
+}
+
+void TestUserPlaylists::goBack()
+{
+    m_ui->click(QStringLiteral("tracksBackButton"));
+    QTRY_VERIFY(!inDetail());
+}
+
+void TestUserPlaylists::tracksAreNormalised_data()
+{
+    QTest::addColumn<QString>("track");
+    QTest::addColumn<QVariantMap>("expected");
+    auto map = [](const QString &songname, const QString &singer, const QString &album,
+                  const QString &duration) {
+        return QVariantMap { { "songname", songname },
+                             { "singername", singer },
+                             { "album_name", album },
+                             { "duration", duration } };
+    };
+    QTest::addRow("name holds singer and title")
+        << R"({"name":"A - B","timelen":245400})" << map("B", "A", "", "04:05");
+    QTest::addRow("title of three parts is the last")
+        << R"({"name":"A - B - C"})" << map("C", "A", "", "");
+    QTest::addRow("own fields win")
+        << R"({"name":"A - B","songname":"S","singerinfo":[{"name":"X"},{"name":"Y"}],)"
+           R"("albuminfo":{"name":"专辑"},"album_name":"其他","duration":"3:07"})"
+        << map("S", "X", "专辑", "3:07");
+    QTest::addRow("seconds and rounding")
+        << R"({"name":"整首","duration":"75","album_name":"单曲"})"
+        << map("整首", "", "单曲", "01:15");
+    QTest::addRow("milliseconds rounded")
+        << R"({"name":"T","timelen":245600})" << map("T", "", "", "04:06");
+    QTest::addRow("bad duration") << R"({"name":"T","duration":"-5"})" << map("T", "", "", "");
+    QTest::addRow("nothing") << R"({})" << map("", "", "", "");
+}
+
+void TestUserPlaylists::tracksAreNormalised()
+{
+    QFETCH(QString, track);
+    QFETCH(QVariantMap, expected);
+    loadPage();
+    QVariant result;
+    QVERIFY(QMetaObject::invokeMethod(m_ui->root(), "normalise", Q_RETURN_ARG(QVariant, result),
+                                      Q_ARG(QVariant, track)));
+    const QVariantMap song = result.toMap();
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QCOMPARE(song.value(it.key()).toString(), it.value().toString());
+
+    // Covers ask for 80 px in both keys.
+    QVERIFY(QMetaObject::invokeMethod(
+        m_ui->root(), "normalise", Q_RETURN_ARG(QVariant, result),
+        Q_ARG(QVariant, QStringLiteral(R"({"cover":"x/{size}/{size}.jpg"})"))));
+    QCOMPARE(result.toMap().value("cover").toString(), QStringLiteral("x/80/{size}.jpg"));
+    QCOMPARE(result.toMap().value("union_cover").toString(), QStringLiteral("x/80/{size}.jpg"));
+}
+
+void TestUserPlaylists::loggedOutInvitesToLogIn()
+{
+    loadPage();
+    QVERIFY(m_ui->isShown(QStringLiteral("loginInvitation")));
+    QVERIFY(!m_ui->isShown(QStringLiteral("playlistList")));
+    m_ui->click(QStringLiteral("goLoginButton"));
+    QTRY_VERIFY(m_ui->eval(QStringLiteral("loginPopup.opened")).toBool());
+    QCOMPARE(UiHarness::requestCount(QStringLiteral("/user/playlist")), 0);
+}
+
+void TestUserPlaylists::cachedPlaylistsShowWithoutLoadingLine()
+{
+    QVERIFY(m_ui->logIn(freshMobile()));
+    QSignalSpy received(m_ui->users(), &UserManager::userPlaylistReceived);
+    m_ui->users()->fetchUserPlaylist(1, 20);
+    QVERIFY(received.wait(5000));
+    QVERIFY(UiHarness::service().setFaults(
+        { { QStringLiteral("delay"), QStringLiteral("user/playlist=800") } }));
+
+    loadPage();
+    m_ui->settle();
+    QCOMPARE(m_ui->eval(QStringLiteral("page.playlists.length")).toInt(), 20);
+    QVERIFY(!playlistRows().isEmpty());
+    QVERIFY(!m_ui->isShown(QStringLiteral("playlistsLoading")));
+    QVERIFY(!m_ui->isShown(QStringLiteral("noPlaylists")));
+    QVERIFY(received.wait(5000));
+    QCOMPARE(m_ui->eval(QStringLiteral("page.playlists.length")).toInt(), 20);
+    const QVariantMap first
+        = received.last().at(0).toMap().value("data").toMap().value("info").toList().at(0).toMap();
+    QCOMPARE(playlistRows()
+                 .at(0)
+                 ->findChild<QQuickItem *>(QStringLiteral("userPlaylistName"))
+                 ->property("text")
+                 .toString(),
+             first.value("name").toString());
+}
+
+void TestUserPlaylists::withoutCacheLoadingLineUntilFirstReply()
+{
+    QVERIFY(m_ui->logIn(freshMobile()));
+    QVERIFY(UiHarness::service().setFaults(
+        { { QStringLiteral("delay"), QStringLiteral("user/playlist=800") } }));
+    loadPage();
+    QVERIFY(m_ui->isShown(QStringLiteral("playlistsLoading")));
+    QVERIFY(!m_ui->isShown(QStringLiteral("noPlaylists")));
+    QCOMPARE(playlistRows().size(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->eval(QStringLiteral("page.playlists.length")).toInt(), 20,
+                              5000);
+    QTRY_VERIFY(!playlistRows().isEmpty());
+    QVERIFY(!m_ui->isShown(QStringLiteral("playlistsLoading")));
+}
+
+void TestUserPlaylists::playlistsPageByTwenty()
+{
+    QVERIFY(m_ui->logIn(freshMobile()));
+    loadPage();
+    QTRY_COMPARE(m_ui->eval(QStringLiteral("page.playlists.length")).toInt(), 20);
+    QVERIFY(UiHarness::service().setFaults(
+        { { QStringLiteral("delay"), QStringLiteral("user/playlist=800") } }));
+    const int before = UiHarness::requestCount(QStringLiteral("/user/playlist"));
+    scrollToEnd(QStringLiteral("playlistList"));
+    QTRY_VERIFY(m_ui->isShown(QStringLiteral("playlistsFooter")));
+    QCOMPARE(m_ui->text(QStringLiteral("playlistsFooter")), QStringLiteral("加载更多..."));
+    scrollToEnd(QStringLiteral("playlistList"));
+    m_ui->find(QStringLiteral("playlistList"))->setProperty("contentY", 0);
+    scrollToEnd(QStringLiteral("playlistList"));
+    // New accounts hold 23 playlists: the second page of three ends the paging.
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->eval(QStringLiteral("page.playlists.length")).toInt(), 23,
+                              5000);
+    QTRY_COMPARE(m_ui->text(QStringLiteral("playlistsFooter")), QStringLiteral("共 23 个歌单"));
+    QCOMPARE(UiHarness::requestCount(QStringLiteral("/user/playlist")), before + 1);
+    scrollToEnd(QStringLiteral("playlistList"));
+    QTest::qWait(200);
+    QCOMPARE(UiHarness::requestCount(QStringLiteral("/user/playlist")), before + 1);
+    QCOMPARE(playlistRows().size() > 0, true);
+}
+
+void TestUserPlaylists::tracksPageByThirtyAndFilterPlaysMatches()
+{
+    QVERIFY(m_ui->logIn(freshMobile()));
+    loadPage();
+    // The first playlist of a new account holds 36 tracks.
+    openPlaylist(0);
+    QTRY_COMPARE(m_ui->eval(QStringLiteral("page.currentSongs.length")).toInt(), 30);
+    QCOMPARE(m_ui->text(QStringLiteral("tracksCount")), QStringLiteral("共36首"));
+    QVERIFY(m_ui->eval(QStringLiteral("page.hasMoreSongs")).toBool());
+    scrollToEnd(QStringLiteral("trackList"));
+
+    QTRY_COMPARE(m_ui->eval(QStringLiteral("page.currentSongs.length")).toInt(), 36);
+    QVERIFY(!m_ui->eval(QStringLiteral("page.hasMoreSongs")).toBool());
+    scrollToEnd(QStringLiteral("trackList"));
+    QTRY_COMPARE(m_ui->text(QStringLiteral("tracksFooter")), QStringLiteral("已加载全部 36 首"));
+
+    // A filter: the count line and play-all follow the matching tracks only.
+    const QVariantList songs = m_ui->eval(QStringLiteral("page.currentSongs")).toList();
+    const QString singer = songs.at(0).toMap().value("singername").toString();
+    QStringList matching;
+    for (const QVariant &song : songs) {
+        const QVariantMap map = song.toMap();
+        if (map.value("songname").toString().contains(singer, Qt::CaseInsensitive)
+            || map.value("singername").toString().contains(singer, Qt::CaseInsensitive)
+            || map.value("album_name").toString().contains(singer, Qt::CaseInsensitive))
+            matching << map.value("hash").toString();
+    }
+    QVERIFY(matching.size() < songs.size());
+    m_ui->click(QStringLiteral("trackFilterField"));
+    m_ui->typeText(QStringLiteral(" ") + singer + QStringLiteral(" "));
+    QTRY_COMPARE(m_ui->text(QStringLiteral("tracksStatus")),
+                 QStringLiteral("找到 %1 首").arg(matching.size()));
+    QTRY_COMPARE(trackRows().size(), matching.size());
+
+    m_ui->player()->addSong(QStringLiteral("旧歌"), QStringLiteral("old-hash"), {}, {}, {}, {});
+    m_ui->click(QStringLiteral("playAllButton"));
+    QStringList queued;
+    for (const SongInfo &song : m_ui->player()->playlist())
+        queued << song.songhash;
+    QCOMPARE(queued, matching);
+    QCOMPARE(m_ui->eval(QStringLiteral("root.added.length")).toInt(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->player()->currentIndex(), 0, 10000);
+    QTRY_COMPARE(m_ui->shown(QStringLiteral("trackPlayingAnimation")).size(), 1);
+
+    // Clearing the filter shows every track again.
+    m_ui->click(QStringLiteral("trackFilterClear"));
+    QTRY_COMPARE(m_ui->eval(QStringLiteral("page.filteredSongs.length")).toInt(), 36);
+    QVERIFY(!m_ui->isShown(QStringLiteral("tracksStatus")));
+}
+
+void TestUserPlaylists::cachedTracksOpenAtOnce()
+{
+    QVERIFY(m_ui->logIn(freshMobile()));
+    loadPage();
+    openPlaylist(1);
+    QTRY_VERIFY(!trackRows().isEmpty());
+    const QString firstHash = m_ui->eval(QStringLiteral("page.currentSongs[0].hash")).toString();
+    goBack();
+    QTRY_COMPARE(m_ui->eval(QStringLiteral("page.currentSongs.length")).toInt(), 0);
+    QCOMPARE(m_ui->eval(QStringLiteral("page.currentListId")).toString(), QString());
+
+    QVERIFY(UiHarness::service().setFaults(
+        { { QStringLiteral("delay"), QStringLiteral("playlist/track/all=800") } }));
+    m_ui->click(playlistRows().at(1));
+    QTRY_VERIFY(inDetail());
+    QCOMPARE(m_ui->eval(QStringLiteral("page.currentSongs[0].hash")).toString(), firstHash);
+    QVERIFY(!m_ui->eval(QStringLiteral("page.isLoadingDetail")).toBool());
+    const int requested = UiHarness::requestCount(QStringLiteral("/playlist/track/all"));
+    QTRY_VERIFY(!trackRows().isEmpty());
+    QVERIFY(!m_ui->isShown(QStringLiteral("tracksStatus")));
+    // All this before the slowed reply came back.
+    QCOMPARE(UiHarness::requestCount(QStringLiteral("/playlist/track/all")), requested);
+
+    // Going back clears the filter text too.
+    m_ui->click(QStringLiteral("trackFilterField"));
+    m_ui->typeText(QStringLiteral("zz"));
+    QTRY_COMPARE(m_ui->eval(QStringLiteral("page.filteredSongs.length")).toInt(), 0);
+    goBack();
+    QCOMPARE(m_ui->eval(QStringLiteral("page.searchKeyword")).toString(), QString());
+    QCOMPARE(m_ui->find(QStringLiteral("trackFilterField"))->property("text").toString(),
+             QString());
+}
+
+void TestUserPlaylists::logoutReturnsToInvitationAndLoginToList()
+{
+    const QString mobile = freshMobile();
+    QVERIFY(m_ui->logIn(mobile));
+    loadPage();
+    openPlaylist(0);
+    m_ui->users()->logout();
+    QTRY_VERIFY(m_ui->isShown(QStringLiteral("loginInvitation")));
+    QVERIFY(!m_ui->isShown(QStringLiteral("trackList")));
+    QCOMPARE(m_ui->eval(QStringLiteral("page.playlists.length")).toInt(), 0);
+
+    QVERIFY(m_ui->logIn(mobile));
+    QTRY_VERIFY(!m_ui->isShown(QStringLiteral("loginInvitation")));
+    QVERIFY(!inDetail());
+    QTRY_VERIFY(m_ui->isShown(QStringLiteral("playlistList")));
+    QTRY_COMPARE(m_ui->eval(QStringLiteral("page.playlists.length")).toInt(), 20);
+    QTRY_VERIFY(!playlistRows().isEmpty());
+}
+
+void TestUserPlaylists::togetherModeOffersOnlyRoomAdds()
+{
+    QVERIFY(m_ui->logIn(freshMobile()));
+    loadPage();
+    openPlaylist(2);
+    QTRY_VERIFY(trackRows().size() > 1);
+    QString error;
+    QVERIFY2(m_ui->joinRoom(QStringLiteral("ui-playlists"), &error), qPrintable(error));
+    QVERIFY(m_ui->isShown(QStringLiteral("playAllButton")));
+    m_ui->hover(trackRows().at(1));
+    QTRY_VERIFY(m_ui->isShown(QStringLiteral("userAddToRoomButton")));
+    QVERIFY(!m_ui->isShown(QStringLiteral("userPlayNowButton")));
+    QVERIFY(!m_ui->isShown(QStringLiteral("userAddToQueueButton")));
+    m_ui->click(QStringLiteral("userAddToRoomButton"));
+    const QVariantMap song = m_ui->eval(QStringLiteral("page.filteredSongs[1]")).toMap();
+    const QJsonObject added = m_ui->waitForRoomSong(song.value("hash").toString());
+    QCOMPARE(added.value("songname").toString(), song.value("songname").toString());
+    QCOMPARE(added.value("singername").toString(), song.value("singername").toString());
+    QCOMPARE(added.value("album_name").toString(), song.value("album_name").toString());
+    QCOMPARE(added.value("duration").toString(), song.value("duration").toString());
+    QCOMPARE(added.value("cover_url").toString(), song.value("cover").toString());
+    QCOMPARE(m_ui->player()->playlist().size(), 0);
+}
+
+MIRELO_UI_TEST_MAIN(TestUserPlaylists)
+
+#include "tst_userplaylists.moc"
