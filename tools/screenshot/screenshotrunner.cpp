@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QQmlContext>
 #include <QQmlExpression>
+#include <QQuickItem>
 #include <QTimer>
 
 namespace {
@@ -52,10 +53,29 @@ QList<ScreenshotRunner::Shot> ScreenshotRunner::shots() const
                                  "BasicConfig.pushsearchsongPage(BasicConfig.searchResultPageUrl); "
                                  "BasicConfig.indexchange(-1)"),
                   backHome });
+    // The top songs further down the home page.
+    list.append({ QStringLiteral("page-HomePage-topsongs"),
+                  QStringLiteral("contentY = contentHeight - height"),
+                  QStringLiteral("contentY = 0"), QStringLiteral("homeFlickable") });
+    // The search box's drop-down with history and hot searches, then with
+    // the suggestions of a typed text.
+    list.append({ QStringLiteral("popup-search"),
+                  QStringLiteral("addToHistory('晚风'); addToHistory('夏天'); "
+                                 "addToHistory('星光码头'); addToHistory('林栖'); openPopup()"),
+                  QStringLiteral("popup.close()"), QStringLiteral("search") });
+    list.append({ QStringLiteral("popup-search-suggestions"),
+                  QStringLiteral("text = '星'; openPopup()"),
+                  QStringLiteral("popup.close(); text = ''; clearHistory()"),
+                  QStringLiteral("search"), 1200 });
     list.append({ QStringLiteral("page-PlayingPage"), QStringLiteral("root.lyricsOpened = true"),
                   QStringLiteral("root.lyricsOpened = false") });
     list.append({ QStringLiteral("dialog-login"), QStringLiteral("loginPopup.open()"),
                   QStringLiteral("loginPopup.close()") });
+    list.append({ QStringLiteral("dialog-login-error"),
+                  QStringLiteral("loginPopup.open(); loginPopup.errorMsg = '请输入正确的手机号'; "
+                                 "loginPopup.cooldown = 42"),
+                  QStringLiteral("loginPopup.close(); loginPopup.cooldown = 0") });
+    addAccountShots(list);
     list.append({ QStringLiteral("dialog-update"),
                   QStringLiteral("updateDialog.hasUpdate = true; updateDialog.state_ = 'idle'; "
                                  "updateDialog.open()"),
@@ -73,6 +93,28 @@ QList<ScreenshotRunner::Shot> ScreenshotRunner::shots() const
     return list;
 }
 
+// With the demo account's password, the account's pages are shown logged
+// in; the account is logged out again afterwards.
+void ScreenshotRunner::addAccountShots(QList<Shot> &list) const
+{
+    const QString password = qEnvironmentVariable("MIRELO_SCREENSHOT_DEMO_PASSWORD");
+    if (password.isEmpty())
+        return;
+    list.append(
+        { QStringLiteral("page-UserPlaylistPage-playlists"),
+          QStringLiteral("userManager.login('mirelo', '%1'); BasicConfig.indexchange(3); "
+                         "BasicConfig.pushPage('qrc:/Src/ComponentPage/UserPlaylistPage.qml')")
+              .arg(password),
+          QString(), QString(), 2500 });
+    list.append({ QStringLiteral("page-UserPlaylistPage-tracks"),
+                  QStringLiteral("openPlaylist(playlists[0])"), QStringLiteral("backToList()"),
+                  QStringLiteral("UserPlaylistPage"), 2000 });
+    list.append({ QStringLiteral("menu-user"), QStringLiteral("menu.open()"),
+                  QStringLiteral("menu.close(); users.logout(); BasicConfig.indexchange(0); "
+                                 "BasicConfig.pushPage(BasicConfig.homePageUrl)"),
+                  QStringLiteral("loginStatus"), 1500 });
+}
+
 int ScreenshotRunner::run()
 {
     int failures = 0;
@@ -83,24 +125,43 @@ int ScreenshotRunner::run()
         settle(settleMs);
         for (const Shot &shot : shots()) {
             if (!shot.setUp.isEmpty())
-                runScript(shot.setUp);
+                runScript(shot.setUp, shot.scope);
             // The song-added toast is caught while it is fully shown.
-            settle(shot.name.startsWith(QLatin1String("toast")) ? 400 : settleMs);
+            settle(shot.name.startsWith(QLatin1String("toast")) ? 400
+                       : shot.waitMs > 0                        ? shot.waitMs
+                                                                : settleMs);
             if (!grab(shot.name, theme))
                 ++failures;
             if (!shot.tearDown.isEmpty())
-                runScript(shot.tearDown);
+                runScript(shot.tearDown, shot.scope);
             settle(settleMs);
         }
     }
     return failures;
 }
 
-QVariant ScreenshotRunner::runScript(const QString &script)
+QObject *ScreenshotRunner::findScope(const QString &objectName) const
+{
+    QList<QQuickItem *> pending { m_window->contentItem() };
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeFirst();
+        if (item->objectName() == objectName)
+            return item;
+        pending += item->childItems();
+    }
+    return nullptr;
+}
+
+QVariant ScreenshotRunner::runScript(const QString &script, const QString &scope)
 {
     if (!m_window)
         return {};
-    QQmlExpression expression(qmlContext(m_window), m_window, script);
+    QObject *object = scope.isEmpty() ? m_window.data() : findScope(scope);
+    if (!object) {
+        qWarning().noquote() << "No item named" << scope << "for:" << script;
+        return {};
+    }
+    QQmlExpression expression(qmlContext(object), object, script);
     const QVariant result = expression.evaluate();
     if (expression.hasError())
         qWarning().noquote() << "Script failed:" << script << expression.error().toString();

@@ -18,8 +18,9 @@ public:
     int run();
     QStringList written() const { return m_written; }
 
-    // Runs a script in the main window's scope and returns its value.
-    QVariant runScript(const QString &script);
+    // Runs a script in the main window's scope, or in the document of the
+    // item with the object name `scope`, and returns its value.
+    QVariant runScript(const QString &script, const QString &scope = {});
     // Lets the event loop run for ms milliseconds.
     void settle(int ms);
     // Saves the window as <name>-<theme>.png.
@@ -31,9 +32,17 @@ private:
         QString name;
         QString setUp;
         QString tearDown;
+        // Object name of the item whose document runs the scripts; "" for the
+        // main window.
+        QString scope = {};
+        // Time for replies of the music service before the picture; 0 for the
+        // usual settling time.
+        int waitMs = 0;
     };
 
     QList<Shot> shots() const;
+    void addAccountShots(QList<Shot> &list) const;
+    QObject *findScope(const QString &objectName) const;
 
     QPointer<QQuickWindow> m_window;
     QDir m_outputDir;

@@ -95,6 +95,10 @@ Item {
         // qmllint disable unqualified
         delegate: ComplexSongRow {
             id: songRow
+            required property int index
+            required property var model
+            rowIndex: index
+            song: model
             width: ListView.view.width
             windowWidth: complexPage.Window.width
             togetherMode: complexPage.togetherMode

@@ -7,13 +7,15 @@ import "Formats.js" as Formats
 Rectangle {
     id: row
 
-    required property int index
-    required property string songname
-    required property string singername
-    required property string duration
-    required property string album_name
-    required property string songhash
-    required property string union_cover
+    // Place in the list (0-based) and the song map shown.
+    property int rowIndex: 0
+    property var song: ({})
+    readonly property string songname: song.songname || ""
+    readonly property string singername: song.singername || ""
+    readonly property string duration: song.duration || ""
+    readonly property string album_name: song.album_name || ""
+    readonly property string songhash: song.songhash || ""
+    readonly property string union_cover: song.union_cover || ""
 
     property real windowWidth: 1057
     property bool togetherMode: false
@@ -55,7 +57,7 @@ Rectangle {
             width: 28
             anchors.verticalCenter: parent.verticalCenter
             horizontalAlignment: Text.AlignHCenter
-            text: Formats.rowNumber(row.index)
+            text: Formats.rowNumber(row.rowIndex)
             font.family: AppTheme.fontFamily
             font.pixelSize: 14
             color: AppTheme.textMuted

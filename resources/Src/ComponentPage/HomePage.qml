@@ -132,6 +132,8 @@ Item {
                         model: home.topPlaylists
 
                         HomePlaylistCard {
+                            required property var modelData
+                            playlist: modelData
                             width: playlistGrid.width / 2
                             height: 100
                             onOpened: BasicConfig.openPlaylistDetail(modelData.global_collection_id || "",
@@ -165,6 +167,8 @@ Item {
                         model: home.topSongs
 
                         HomeTopSongCard {
+                            required property var modelData
+                            song: modelData
                             width: songGrid.width / home.topSongColumns
                             height: width + 50
                             playing: home.playingHash !== "" && modelData.songhash === home.playingHash

@@ -6,11 +6,11 @@ import "Formats.js" as Formats
 Item {
     id: card
 
-    required property var modelData
-    readonly property string specialname: modelData.specialname || ""
-    readonly property string imgurl: modelData.imgurl || ""
-    readonly property string intro: modelData.intro || ""
-    readonly property string tags: modelData.tags || ""
+    property var playlist: ({})
+    readonly property string specialname: playlist.specialname || ""
+    readonly property string imgurl: playlist.imgurl || ""
+    readonly property string intro: playlist.intro || ""
+    readonly property string tags: playlist.tags || ""
 
     signal opened
 
@@ -74,7 +74,7 @@ Item {
                     Text {
                         objectName: "playCount"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: Formats.playCount(card.modelData.play_count)
+                        text: Formats.playCount(card.playlist.play_count)
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 10
                         color: AppTheme.textMuted

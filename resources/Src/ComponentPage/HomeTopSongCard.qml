@@ -7,10 +7,10 @@ import "../ToolWindow"
 Item {
     id: card
 
-    required property var modelData
+    property var song: ({})
     property bool playing: false
-    readonly property string songname: modelData.songname || ""
-    readonly property string singername: modelData.singername || ""
+    readonly property string songname: song.songname || ""
+    readonly property string singername: song.singername || ""
     readonly property bool hovered: mouseArea.containsMouse
     readonly property color veilColor: "#40000000"
 
@@ -38,7 +38,7 @@ Item {
                     radius: 10
                     decodeSize: 300
                     placeholderColor: AppTheme.bgCard
-                    source: card.modelData.union_cover || ""
+                    source: card.song.union_cover || ""
                 }
 
                 Rectangle {

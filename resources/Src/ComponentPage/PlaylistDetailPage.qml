@@ -141,6 +141,10 @@ Item {
 
         // qmllint disable unqualified
         delegate: PlaylistTrackRow {
+            required property int index
+            required property var modelData
+            rowIndex: index
+            track: modelData
             x: 30
             width: ListView.view.width - 60
             togetherMode: detail.togetherMode

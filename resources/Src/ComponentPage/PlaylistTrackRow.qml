@@ -6,8 +6,9 @@ import "Formats.js" as Formats
 Rectangle {
     id: row
 
-    required property int index
-    required property var modelData
+    // Place in the list (0-based) and the song map shown.
+    property int rowIndex: 0
+    property var track: ({})
     property bool togetherMode: false
     property bool playing: false
     readonly property bool hovered: hover.hovered
@@ -43,7 +44,7 @@ Rectangle {
             width: 30
             anchors.verticalCenter: parent.verticalCenter
             horizontalAlignment: Text.AlignHCenter
-            text: row.playing ? "♪" : row.index + 1
+            text: row.playing ? "♪" : row.rowIndex + 1
             font.family: AppTheme.fontFamily
             font.pixelSize: 13
             color: row.playing ? AppTheme.accentPlaying : AppTheme.textMuted
@@ -56,7 +57,7 @@ Rectangle {
             radius: 6
             decodeSize: 80
             placeholderColor: AppTheme.bgCardHover
-            source: row.modelData.union_cover || ""
+            source: row.track.union_cover || ""
         }
 
         Column {
@@ -67,7 +68,7 @@ Rectangle {
             Text {
                 objectName: "trackTitle"
                 width: parent.width
-                text: row.modelData.songname || ""
+                text: row.track.songname || ""
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.family: AppTheme.fontFamily
@@ -78,7 +79,7 @@ Rectangle {
 
             Text {
                 width: parent.width
-                text: row.modelData.singername || ""
+                text: row.track.singername || ""
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.family: AppTheme.fontFamily
@@ -136,7 +137,7 @@ Rectangle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             visible: !row.hovered
-            text: row.modelData.duration || ""
+            text: row.track.duration || ""
             font.family: AppTheme.fontFamily
             font.pixelSize: 11
             color: AppTheme.textMuted

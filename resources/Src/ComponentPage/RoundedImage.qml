@@ -6,7 +6,9 @@ import Qt5Compat.GraphicalEffects
 Item {
     id: rounded
 
-    property alias source: image.source
+    // Picture address; only absolute addresses are loaded, so a text from the
+    // service is never read as a path inside the program.
+    property string source
     property alias status: image.status
     property int radius: 0
     // Decoded size; twice the shown size keeps it sharp.
@@ -24,6 +26,7 @@ Item {
     Image {
         id: image
         anchors.fill: parent
+        source: /^[a-z][a-z0-9+.-]*:/i.test(rounded.source) ? rounded.source : ""
         asynchronous: true
         cache: true
         mipmap: rounded.mipmap
