@@ -11,7 +11,8 @@
 #include <QtTest>
 
 // The whole program against the local music service: search a keyword of the
-// demo catalogue in the top bar and play the second result.
+// demo catalogue in the top bar, play the second result and follow it in the
+// player bar while its lyric line moves on.
 class TestSearchJourney : public QObject
 {
     Q_OBJECT
@@ -24,7 +25,7 @@ public:
 
 private slots:
     void initTestCase();
-    void searchAndPlayTheSecondResult();
+    void searchPlayAndFollowTheLyric();
 
 private:
     QQuickItem *find(const QString &objectName) const;
@@ -91,7 +92,7 @@ void TestSearchJourney::click(QQuickItem *item)
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, point);
 }
 
-void TestSearchJourney::searchAndPlayTheSecondResult()
+void TestSearchJourney::searchPlayAndFollowTheLyric()
 {
     click(find(QStringLiteral("searchField")));
     for (const QChar ch : QStringLiteral("晚风")) {
@@ -116,6 +117,22 @@ void TestSearchJourney::searchAndPlayTheSecondResult()
     QCOMPARE(player->currentTitle(), title);
     QTRY_VERIFY_WITH_TIMEOUT(!player->isPaused(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(player->percent() > 0, 10000);
+
+    // The player bar shows the song and its lyric line moves on.
+    QTRY_VERIFY(find(QStringLiteral("barTitle")));
+    QTRY_COMPARE_WITH_TIMEOUT(find(QStringLiteral("barTitle"))->property("text").toString(), title,
+                              5000);
+    QTest::mouseMove(m_window, QPoint(5, 5));
+    QStringList lines;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QQuickItem *lyric = find(QStringLiteral("barLyricText"));
+            const QString line = lyric ? lyric->property("text").toString() : QString();
+            if (!line.isEmpty() && !lines.contains(line))
+                lines << line;
+            return lines.size() >= 3;
+        }(),
+        40000);
 }
 
 int main(int argc, char **argv)
