@@ -53,7 +53,9 @@ Item {
                         width: 32
                         height: 32
                         visible: card.playing
-                        playing: visible
+                        // A hidden or minimised window keeps no animation ticking.
+                        playing: visible && Window.visibility !== Window.Hidden
+                                 && Window.visibility !== Window.Minimized
                         source: visible ? "qrc:/image/isplaying.gif" : ""
                     }
 

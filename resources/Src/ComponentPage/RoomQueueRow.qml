@@ -56,7 +56,9 @@ Rectangle {
                 width: 16
                 height: 16
                 visible: row.current
-                playing: row.current
+                // A hidden or minimised window keeps no animation ticking.
+                playing: row.current && Window.visibility !== Window.Hidden
+                         && Window.visibility !== Window.Minimized
                 source: row.current ? "qrc:/image/isplaying.gif" : ""
                 fillMode: Image.PreserveAspectFit
             }

@@ -54,7 +54,9 @@ Rectangle {
                 width: 25
                 height: 25
                 visible: row.playing
-                playing: visible
+                // A hidden or minimised window keeps no animation ticking.
+                playing: visible && Window.visibility !== Window.Hidden
+                         && Window.visibility !== Window.Minimized
                 source: visible ? "qrc:/image/isplaying.gif" : ""
             }
         }
