@@ -5,6 +5,7 @@
 //   mirelo-screenshot [output folder]
 
 #include "app/application.h"
+#include "playershots.h"
 #include "screenshotrunner.h"
 #include "togethershots.h"
 
@@ -67,6 +68,8 @@ int main(int argc, char *argv[])
 
     ScreenshotRunner runner(window, outputDir);
     int failures = runner.run();
+    PlayerShots player(runner, qobject_cast<QQuickWindow *>(mirelo.desktopLyricsWindow()));
+    failures += player.run();
     TogetherShots together(runner, rooms);
     failures += together.run();
     for (const QString &file : runner.written())

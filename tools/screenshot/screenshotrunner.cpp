@@ -68,7 +68,7 @@ QList<ScreenshotRunner::Shot> ScreenshotRunner::shots() const
                   QStringLiteral("popup.close(); text = ''; clearHistory()"),
                   QStringLiteral("search"), 1200 });
     list.append({ QStringLiteral("page-PlayingPage"), QStringLiteral("root.lyricsOpened = true"),
-                  QStringLiteral("root.lyricsOpened = false") });
+                  QStringLiteral("root.lyricsOpened = false"), QString(), 1500 });
     list.append({ QStringLiteral("dialog-login"), QStringLiteral("loginPopup.open()"),
                   QStringLiteral("loginPopup.close()") });
     list.append({ QStringLiteral("dialog-login-error"),
@@ -179,7 +179,11 @@ bool ScreenshotRunner::grab(const QString &name, const QString &theme)
 {
     if (!m_window)
         return false;
-    const QImage image = m_window->grabWindow();
+    return save(m_window->grabWindow(), name, theme);
+}
+
+bool ScreenshotRunner::save(const QImage &image, const QString &name, const QString &theme)
+{
     const QString file
         = m_outputDir.filePath(name + QLatin1Char('-') + theme + QStringLiteral(".png"));
     if (image.isNull() || !image.save(file)) {

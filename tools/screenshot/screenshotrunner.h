@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QImage>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QString>
@@ -25,6 +26,8 @@ public:
     void settle(int ms);
     // Saves the window as <name>-<theme>.png.
     bool grab(const QString &name, const QString &theme);
+    // Saves a picture as <name>-<theme>.png.
+    bool save(const QImage &image, const QString &name, const QString &theme);
 
 private:
     struct Shot

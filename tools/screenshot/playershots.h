@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+class QQuickWindow;
+class ScreenshotRunner;
+
+// Pictures of the player in both themes: the desktop lyrics with nothing
+// playing, then a song playing with its lyric line half sung and its download
+// about half done (the music service sends it slowly) on the player bar, the
+// queue and recently-played pages, the now-playing page and both forms of the
+// desktop lyrics.
+class PlayerShots
+{
+public:
+    PlayerShots(ScreenshotRunner &runner, QQuickWindow *lyricsWindow);
+    // Returns the number of pictures that could not be taken.
+    int run();
+
+private:
+    int shootLyricsWindow(const QString &name, const QString &theme);
+    bool startSlowSong();
+    bool waitForHalfSungLine(int timeoutMs);
+    QByteArray request(const QByteArray &verb, const QUrl &url, qint64 *contentLength = nullptr);
+
+    ScreenshotRunner &m_runner;
+    QQuickWindow *m_lyricsWindow;
+    QString m_serviceBase;
+};
