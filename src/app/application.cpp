@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "account/usermanager.h"
+#include "app/automationprobe.h"
 #include "app/logging.h"
 #include "app/lyricline.h"
 #include "app/networkcachefactory.h"
@@ -25,6 +26,7 @@
 #include <QFontDatabase>
 #include <QIcon>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -105,6 +107,9 @@ Application::Application(QApplication &app)
     if (trayIcon.isNull() || trayIcon.availableSizes().isEmpty())
         trayIcon = QIcon::fromTheme(QStringLiteral("application-exit"));
     m_tray = std::make_unique<TrayHandler>(m_mainWindow, &m_app, trayIcon);
+    m_probe = AutomationProbe::fromEnvironment(m_engine.get());
+    if (m_probe)
+        m_probe->addRoot(m_tray->trayIcon()->contextMenu());
 
     PlaylistManager *player = m_player.get();
     QObject::connect(&m_app, &QCoreApplication::aboutToQuit, player,
@@ -114,6 +119,7 @@ Application::Application(QApplication &app)
 
 Application::~Application()
 {
+    m_probe.reset();
     m_tray.reset();
     delete m_desktopLyrics;
     m_desktopLyricsComponent.reset();

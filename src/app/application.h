@@ -8,6 +8,7 @@ class QApplication;
 class QQmlApplicationEngine;
 class QQmlComponent;
 class AppUpdater;
+class AutomationProbe;
 class GetHostSearch;
 class LyricsConfigManager;
 class NetworkCacheFactory;
@@ -69,4 +70,5 @@ private:
     QPointer<QObject> m_desktopLyrics;
     QPointer<QWindow> m_mainWindow;
     std::unique_ptr<TrayHandler> m_tray;
+    std::unique_ptr<AutomationProbe> m_probe;
 };

@@ -15,6 +15,8 @@ TrayHandler::TrayHandler(QWindow *window, QObject *application, const QIcon &ico
     QAction *show = m_menu->addAction(QStringLiteral("显示主界面"));
     m_menu->addSeparator();
     QAction *quit = m_menu->addAction(QStringLiteral("退出Mirelo音乐"));
+    show->setObjectName(QStringLiteral("trayShowAction"));
+    quit->setObjectName(QStringLiteral("trayQuitAction"));
     m_trayIcon->setContextMenu(m_menu.get());
     m_trayIcon->setToolTip(QStringLiteral("Mirelo音乐"));
 
