@@ -13,19 +13,10 @@ Item {
     property bool smoothScaling: true
     readonly property real angle: disc.rotation
 
-    function _restart() {
-        spin.stop()
-        if (!spinning)
-            return
-        const from = disc.rotation % 360
-        spin.from = from
-        spin.to = from + 360
-        spin.start()
-    }
-
-    onSpinningChanged: _restart()
-    onTurnMsChanged: _restart()
-    Component.onCompleted: _restart()
+    // The turn advances in steps rather than on every display frame: a slow
+    // turn looks the same, and each step redraws the whole window, which a
+    // software renderer pays for in full.
+    property int stepMs: 40
 
     Item {
         id: disc
@@ -56,11 +47,12 @@ Item {
         }
     }
 
-    NumberAnimation {
+    Timer {
         id: spin
-        target: disc
-        property: "rotation"
-        duration: cover.turnMs
-        loops: Animation.Infinite
+        objectName: "coverSpinTimer"
+        interval: cover.stepMs
+        repeat: true
+        running: cover.spinning && cover.turnMs > 0
+        onTriggered: disc.rotation = (disc.rotation + 360 * interval / cover.turnMs) % 360
     }
 }
