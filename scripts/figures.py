@@ -50,11 +50,12 @@ def open_fds(pid):
 
 
 class Service:
-    def __init__(self, build, scratch):
+    def __init__(self, build, scratch, extra=()):
         self.process = subprocess.Popen(
             [os.path.join(build, "services/musicservice/mirelo-service"), "--port", "0", "--quiet",
              "--data-dir", os.path.join(scratch, "service"),
-             "--catalogue-dir", os.path.join(build, "services/musicservice/demo-catalogue")],
+             "--catalogue-dir", os.path.join(build, "services/musicservice/demo-catalogue"),
+             *extra],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         line = self.process.stdout.readline().decode()
         if not line.startswith("MIRELO_SERVICE_PORT="):
