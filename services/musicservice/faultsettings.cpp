@@ -48,6 +48,8 @@ const char *modeName(FailureRule::Mode mode)
         return "drop";
     case FailureRule::Hang:
         return "hang";
+    case FailureRule::Garbage:
+        return "garbage";
     case FailureRule::None:
         break;
     }
@@ -162,6 +164,7 @@ bool FaultSettings::applyFail(const QString &value, QString *error)
         { QStringLiteral("empty"), FailureRule::Empty },
         { QStringLiteral("drop"), FailureRule::Drop },
         { QStringLiteral("hang"), FailureRule::Hang },
+        { QStringLiteral("garbage"), FailureRule::Garbage },
     };
     if (!modes.contains(mode)) {
         *error = QStringLiteral("unknown failure mode \"%1\"").arg(mode);

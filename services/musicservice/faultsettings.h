@@ -10,7 +10,7 @@ namespace MusicService {
 // A forced failure for one endpoint (or "*" for all of them).
 struct FailureRule
 {
-    enum Mode { None, Status, NotJson, Http500, Http404, Empty, Drop, Hang };
+    enum Mode { None, Status, NotJson, Http500, Http404, Empty, Drop, Hang, Garbage };
 
     Mode mode = None;
     int code = 1;
@@ -25,7 +25,7 @@ struct FailureRule
 //   stream-rate=BYTES_PER_SECOND   stream-no-length=1   stream-cut-after=BYTES
 //   delay=MS | delay=ENDPOINT=MS
 //   fail=ENDPOINT=MODE[:CODE[:MESSAGE]][@COUNT]   (MODE: status, notjson, http500,
-//        http404, empty, drop, hang, none)
+//        http404, empty, drop, hang, garbage, none)
 class FaultSettings
 {
 public:

@@ -4,6 +4,7 @@
 #include "apireplies.h"
 #include "catalogue.h"
 #include "coverart.h"
+#include "garbagereply.h"
 #include "servicelog.h"
 #include "streamsender.h"
 #include "userlibrary.h"
@@ -147,7 +148,9 @@ void MusicServer::answer(const ApiRequest &request, const QString &endpoint, QTc
 {
     int status = 200;
     const FailureRule failure = m_faults.takeFailure(endpoint);
-    if (failure.active()) {
+    if (failure.active() && failure.mode == FailureRule::Garbage) {
+        sendGarbage(request, endpoint, socket);
+    } else if (failure.active()) {
         sendFailure(failure, request, socket, &status);
     } else if (endpoint == QLatin1String("stream")) {
         serveStream(request, socket, &status);
@@ -199,6 +202,22 @@ HttpReply MusicServer::apiReply(const ApiRequest &r, const QString &endpoint)
     return ApiReplies::failure(ApiReplies::NotFound, QStringLiteral("Not Found"));
 }
 
+void MusicServer::sendGarbage(const ApiRequest &request, const QString &endpoint,
+                              QTcpSocket *socket)
+{
+    const quint64 seed = ++m_garbageCount;
+    HttpReply reply;
+    if (endpoint == QLatin1String("stream") || endpoint == QLatin1String("app/download")
+        || endpoint == QLatin1String("image")) {
+        reply = HttpReply::text(200, GarbageReply::noise(700000, seed), "application/octet-stream");
+    } else {
+        reply = apiReply(request, endpoint);
+        reply.status = 200;
+        reply.body = GarbageReply::scrambleJson(reply.body, seed);
+    }
+    HttpWriter::send(socket, reply, request.keepAlive, request.method == "HEAD");
+}
+
 void MusicServer::sendFailure(const FailureRule &rule, const ApiRequest &request,
                               QTcpSocket *socket, int *status)
 {
@@ -235,6 +254,7 @@ void MusicServer::sendFailure(const FailureRule &rule, const ApiRequest &request
     case FailureRule::Hang:
         *status = 0; // the client waits until it gives up
         break;
+    case FailureRule::Garbage: // answered by sendGarbage
     case FailureRule::None:
         break;
     }

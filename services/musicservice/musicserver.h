@@ -50,6 +50,7 @@ private:
                    const QByteArray &type, int *status);
     HttpReply image(const ApiRequest &request);
     HttpReply admin(const ApiRequest &request);
+    void sendGarbage(const ApiRequest &request, const QString &endpoint, QTcpSocket *socket);
     void sendFailure(const FailureRule &rule, const ApiRequest &request, QTcpSocket *socket,
                      int *status);
     void logRequest(const ApiRequest &request, int status, qint64 startedMs) const;
@@ -59,6 +60,7 @@ private:
     AccountStore &m_accounts;
     UpdateOffer &m_update;
     FaultSettings &m_faults;
+    quint64 m_garbageCount = 0;
     QString m_workDir;
     bool m_quiet;
     quint16 m_port = 0;

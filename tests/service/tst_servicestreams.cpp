@@ -225,7 +225,8 @@ void TestServiceStreams::forcedFailures_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<Query>("query");
     QTest::addColumn<int>("httpStatus"); // 0: no reply (network error)
-    QTest::addColumn<QString>("expect"); // "failure", "no-message", "not-json", "empty", ""
+    // "failure", "no-message", "not-json", "empty", "garbage", ""
+    QTest::addColumn<QString>("expect");
 
     QTest::addRow("search errcode")
         << "search=status"
@@ -249,6 +250,9 @@ void TestServiceStreams::forcedFailures_data()
                                   << 200 << "empty";
     QTest::addRow("song url dropped") << "song/url=drop"
                                       << "/song/url" << Query { { "hash", "x" } } << 0 << "";
+    QTest::addRow("search garbage")
+        << "search=garbage@1"
+        << "/search" << Query { { "keywords", "集" } } << 200 << "garbage";
     QTest::addRow("every endpoint") << "*=http500"
                                     << "/search/lyric" << Query { { "hash", "x" } } << 500 << "";
 }
@@ -282,6 +286,15 @@ void TestServiceStreams::forcedFailures()
     }
     if (expect == QLatin1String("empty"))
         QVERIFY(f.body.isEmpty());
+    if (expect == QLatin1String("garbage")) {
+        // The success fields and the top-level keys stay; the values do not.
+        const QJsonObject real
+            = HttpFetch::get(HttpFetch::url(m_service.baseUrl(), path, query)).json();
+        QCOMPARE(root.value(QStringLiteral("status")).toInt(), 1);
+        QCOMPARE(root.value(QStringLiteral("errcode")).toInt(), 0);
+        QCOMPARE(root.keys(), real.keys());
+        QVERIFY(root.value(QStringLiteral("data")) != real.value(QStringLiteral("data")));
+    }
     // Other endpoints answer as usual (unless the rule covers all of them).
     if (!rule.startsWith(QLatin1Char('*')))
         QCOMPARE(HttpFetch::get(HttpFetch::url(m_service.baseUrl(), QStringLiteral("/search"),
@@ -289,7 +302,9 @@ void TestServiceStreams::forcedFailures()
                      .json()
                      .value(QStringLiteral("errcode"))
                      .toInt(),
-                 rule.startsWith(QLatin1String("search=")) ? 1 : 0);
+                 rule.startsWith(QLatin1String("search=")) && expect != QLatin1String("garbage")
+                     ? 1
+                     : 0);
 }
 
 void TestServiceStreams::countedFailureRecovers()
