@@ -104,7 +104,9 @@ void CacheStreamer::onFinished(StreamDownload *download, bool complete)
             m_engine->setLocalFile(path);
             const bool playing = m_engine->play();
             emit playbackStarted(path, playing);
-        } else if (!complete && readingIt) {
+        } else if (!complete && (readingIt || !m_engine->hasSource())) {
+            // Also a download that failed before playback could start: the
+            // song is tried from its stream address instead of staying silent.
             emit streamBrokeOff();
         }
     }
