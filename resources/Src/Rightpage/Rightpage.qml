@@ -134,6 +134,8 @@ Item {
             opacity: 0
             // Hidden once faded out, also when hidden before its fade-in began.
             visible: pageActive || opacity > 0
+            // While it fades out, clicks go to the page shown under it.
+            enabled: pageActive
             onLoaded: {
                 if (pageActive)
                     opacity = 1
