@@ -89,6 +89,33 @@ bool searchAndQueue(ProgramDriver &d, const Song &song)
         && d.waitFor(player, QStringLiteral("playlistcount"), before + 1);
 }
 
+void scrollToEnd(ProgramDriver &d, const QString &list)
+{
+    const QJsonObject view = d.get(list,
+                                   { QStringLiteral("contentHeight"), QStringLiteral("height"),
+                                     QStringLiteral("originY") })
+                                 .value(QLatin1String("props"))
+                                 .toObject();
+    const double end = view.value(QLatin1String("originY")).toDouble()
+        + view.value(QLatin1String("contentHeight")).toDouble()
+        - view.value(QLatin1String("height")).toDouble();
+    d.set(list, QStringLiteral("contentY"), end - 1);
+    d.set(list, QStringLiteral("contentY"), end);
+}
+
+bool loadMoreRows(ProgramDriver &d, const QString &list, int count, int timeoutMs)
+{
+    return d.waitFor(
+        list, QStringLiteral("count"),
+        [&](const QJsonValue &v) {
+            if (v.toInt() > count)
+                return true;
+            scrollToEnd(d, list);
+            return false;
+        },
+        timeoutMs);
+}
+
 bool waitPlaying(ProgramDriver &d, int timeoutMs)
 {
     if (!d.waitFor(player, QStringLiteral("isPaused"), false, timeoutMs))

@@ -34,6 +34,10 @@ QByteArray streamBytes(const QString &serviceBase, const QString &hash);
 bool searchAndPlay(ProgramDriver &d, const Song &song);
 // The same search, then the row's add-to-queue button.
 bool searchAndQueue(ProgramDriver &d, const Song &song);
+// Moves a list view to its end, as a drag to the end would.
+void scrollToEnd(ProgramDriver &d, const QString &list);
+// Scrolls the list to its end until it holds more than `count` rows.
+bool loadMoreRows(ProgramDriver &d, const QString &list, int count, int timeoutMs = 10000);
 // Waits until the player plays and its position has moved.
 bool waitPlaying(ProgramDriver &d, int timeoutMs = 15000);
 

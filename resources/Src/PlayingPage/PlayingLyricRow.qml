@@ -7,6 +7,7 @@ import "../Bottompage/PlayerFormat.js" as PlayerFormat
 // to fit.
 Item {
     id: row
+    objectName: "playingLyricRow"
 
     property string text
     property int charCount: 0

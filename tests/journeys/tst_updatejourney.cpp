@@ -1,0 +1,89 @@
+#include "programdriver.h"
+#include "serviceprocess.h"
+
+#include <QCryptographicHash>
+#include <QtTest>
+
+// The service offers a newer version; the update dialog downloads it,
+// verifies it and starts the installer (a script that records how it was
+// started), and the program quits.
+class TestUpdateJourney : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void updateDownloadsVerifiesInstallsAndQuits();
+
+private:
+    ServiceProcess m_service { { QStringLiteral("--quiet") } };
+    QTemporaryDir m_files;
+};
+
+void TestUpdateJourney::initTestCase()
+{
+    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+}
+
+void TestUpdateJourney::updateDownloadsVerifiesInstallsAndQuits()
+{
+    const QString marker = m_files.filePath(QStringLiteral("installer-ran.txt"));
+    // Padding makes the download take a moment, as a real installer's would.
+    const QByteArray installer = "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + marker.toUtf8()
+        + ".part' && mv '" + marker.toUtf8() + ".part' '" + marker.toUtf8() + "'\nexit 0\n#"
+        + QByteArray(400000, 'x') + '\n';
+    const QString installerFile = m_files.filePath(QStringLiteral("setup.sh"));
+    {
+        QFile file(installerFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(installer);
+    }
+    QVERIFY(m_service.setUpdate(QStringLiteral("9.1.0"), installerFile,
+                                QStringLiteral("修复了播放问题")));
+    QVERIFY(m_service.setFaults({ { "stream-rate", "400000" } }));
+
+    ProgramDriver d;
+    d.setServiceBase(m_service.baseUrl());
+    JOURNEY_VERIFY(d, d.start());
+
+    // The dialog announces the new version with its notes.
+    JOURNEY_VERIFY(d, d.click(QStringLiteral("updateCheckButton")));
+    JOURNEY_VERIFY(d, d.waitShown(QStringLiteral("updateDialog")));
+    JOURNEY_VERIFY(d,
+                   d.waitFor(QStringLiteral("latestVersion"), QStringLiteral("text"),
+                             QStringLiteral("9.1.0")));
+    QCOMPARE(d.value(QStringLiteral("updateTitle"), QStringLiteral("text")).toString(),
+             QStringLiteral("发现新版本"));
+    QCOMPARE(d.value(QStringLiteral("releaseNotes"), QStringLiteral("text")).toString(),
+             QStringLiteral("修复了播放问题"));
+    QCOMPARE(d.value(QStringLiteral("primaryButton"), QStringLiteral("text")).toString(),
+             QStringLiteral("立即更新"));
+
+    // Download with progress, then install.
+    JOURNEY_VERIFY(d, d.click(QStringLiteral("primaryButton")));
+    JOURNEY_VERIFY(d, d.waitShown(QStringLiteral("progressText")));
+    JOURNEY_VERIFY(d,
+                   d.waitFor(QStringLiteral("primaryButton"), QStringLiteral("text"),
+                             QStringLiteral("立即安装"), 15000));
+    QCOMPARE(d.value(QStringLiteral("progressText"), QStringLiteral("text")).toString(),
+             QStringLiteral("100%"));
+    const QString path = QDir(d.tempDir()).filePath(QStringLiteral("MireloMusic_9.1.0_setup.exe"));
+    QFile downloaded(path);
+    QVERIFY(downloaded.open(QIODevice::ReadOnly));
+    QCOMPARE(downloaded.readAll(), installer);
+    QVERIFY(!QFile::exists(marker));
+
+    JOURNEY_VERIFY(d, d.click(QStringLiteral("primaryButton")));
+    QVERIFY2(d.waitForExit(10000), "the program did not quit after starting the installer");
+    QCOMPARE(d.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 5000);
+    QFile record(marker);
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    const QStringList lines
+        = QString::fromUtf8(record.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0), path);
+    QVERIFY(lines.contains(QStringLiteral("/SILENT")));
+}
+
+QTEST_GUILESS_MAIN(TestUpdateJourney)
+#include "tst_updatejourney.moc"
