@@ -52,8 +52,8 @@ void TestStreamJourney::slowStreamPlaysBuffersAndResumes()
     QVERIFY(!song.hash.isEmpty());
     const QByteArray audio = streamBytes(m_service.baseUrl(), song.hash);
     QVERIFY(audio.size() > 1000000);
-    // The whole download takes about six seconds.
-    QVERIFY(m_service.setFaults({ { "stream-rate", QString::number(audio.size() / 6) } }));
+    // The whole download takes about eight seconds.
+    QVERIFY(m_service.setFaults({ { "stream-rate", QString::number(audio.size() / 8) } }));
 
     JOURNEY_VERIFY(d, searchAndPlay(d, song));
     JOURNEY_VERIFY(d, waitPlaying(d));
@@ -62,14 +62,14 @@ void TestStreamJourney::slowStreamPlaysBuffersAndResumes()
     QVERIFY(!QFile::exists(cachePath(song)));
 
     // A seek ahead of the download waits for it, then plays on from there.
-    JOURNEY_VERIFY(d, d.clickAt(QStringLiteral("barProgressInput"), 0.85, 0.5));
+    JOURNEY_VERIFY(d, d.clickAt(QStringLiteral("barProgressInput"), 0.92, 0.5));
     JOURNEY_VERIFY(d, d.waitFor(player, QStringLiteral("isBuffering"), true, 3000));
-    QVERIFY(d.value(player, QStringLiteral("downloadProgress")).toDouble() < 0.85);
+    QVERIFY(d.value(player, QStringLiteral("downloadProgress")).toDouble() < 0.92);
     JOURNEY_VERIFY(d, d.waitFor(player, QStringLiteral("isBuffering"), false, 15000));
     JOURNEY_VERIFY(d,
                    d.waitFor(
                        player, QStringLiteral("percent"),
-                       [](const QJsonValue &v) { return v.toDouble() > 0.86; }, 10000));
+                       [](const QJsonValue &v) { return v.toDouble() > 0.93; }, 10000));
     QCOMPARE(d.value(player, QStringLiteral("isPaused")).toBool(), false);
 
     // The finished download is the whole song, kept in the cache.

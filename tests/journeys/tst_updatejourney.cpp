@@ -40,7 +40,6 @@ void TestUpdateJourney::updateDownloadsVerifiesInstallsAndQuits()
     }
     QVERIFY(m_service.setUpdate(QStringLiteral("9.1.0"), installerFile,
                                 QStringLiteral("修复了播放问题")));
-    QVERIFY(m_service.setFaults({ { "stream-rate", "400000" } }));
 
     ProgramDriver d;
     d.setServiceBase(m_service.baseUrl());
@@ -59,7 +58,20 @@ void TestUpdateJourney::updateDownloadsVerifiesInstallsAndQuits()
     QCOMPARE(d.value(QStringLiteral("primaryButton"), QStringLiteral("text")).toString(),
              QStringLiteral("立即更新"));
 
-    // Download with progress, then install.
+    // A download cut short (it looks complete, without a length) fails its
+    // check: the dialog says so, offers a retry and nothing is started.
+    QVERIFY(m_service.setFaults({ { "stream-no-length", "1" }, { "stream-cut-after", "100000" } }));
+    JOURNEY_VERIFY(d, d.click(QStringLiteral("primaryButton")));
+    JOURNEY_VERIFY(d, d.waitShown(QStringLiteral("errorText")));
+    QVERIFY(!d.value(QStringLiteral("errorText"), QStringLiteral("text")).toString().isEmpty());
+    QCOMPARE(d.value(QStringLiteral("primaryButton"), QStringLiteral("text")).toString(),
+             QStringLiteral("重试下载"));
+    QVERIFY(
+        !QFile::exists(QDir(d.tempDir()).filePath(QStringLiteral("MireloMusic_9.1.0_setup.exe"))));
+
+    // The retry downloads it whole, with progress; then install.
+    QVERIFY(m_service.resetFaults());
+    QVERIFY(m_service.setFaults({ { "stream-rate", "400000" } }));
     JOURNEY_VERIFY(d, d.click(QStringLiteral("primaryButton")));
     JOURNEY_VERIFY(d, d.waitShown(QStringLiteral("progressText")));
     JOURNEY_VERIFY(d,
