@@ -57,7 +57,10 @@ private slots:
         // Every reported state is consistent with the lines.
         QStringList shown;
         bool consistent = true;
-        connect(&player, &PlaylistManager::currlyricChanged, this, [&] {
+        // Goes before the locals it watches: the player still reports while
+        // it is being destroyed.
+        QObject watching;
+        connect(&player, &PlaylistManager::currlyricChanged, &watching, [&] {
             const QList<LyricLine> lines = linesOf(player);
             const qlonglong index = player.lyricsindex();
             if (index < 0 || index >= lines.size() || lines[index].text != player.currlyric()
