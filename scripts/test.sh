@@ -1,15 +1,12 @@
 #!/usr/bin/env bash
-# Builds the program, the local services and the tests with AddressSanitizer
-# and UndefinedBehaviorSanitizer into ./build-sanitize (or $MIRELO_BUILD_DIR)
-# and runs every test headless (offscreen, null-sink audio, private keyring).
-# Exits non-zero on any failure or sanitizer finding.
+# Runs every test headless (offscreen, null-sink audio, private keyring) and
+# exits non-zero on any failure. scripts/test-sanitize.sh runs the same suite
+# built with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-export MIRELO_BUILD_DIR="${MIRELO_BUILD_DIR:-$root/build-sanitize}"
-# shellcheck source=/dev/null
-. "$root/scripts/sanitizer-env.sh"
-"$root/scripts/build.sh" -DMIRELO_SANITIZE=ON -DMIRELO_BUILD_BENCH=OFF
+build="${MIRELO_BUILD_DIR:-$root/build}"
+"$root/scripts/build.sh"
 # shellcheck source=/dev/null
 . "$root/scripts/test-env.sh"
-cd "$MIRELO_BUILD_DIR"
+cd "$build"
 exec "$root/scripts/with-keyring.sh" ctest --output-on-failure -j2 "$@"
