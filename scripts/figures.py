@@ -49,22 +49,30 @@ def open_fds(pid):
     return len(os.listdir(f"/proc/{pid}/fd"))
 
 
-class Service:
-    def __init__(self, build, scratch, extra=()):
-        self.process = subprocess.Popen(
-            [os.path.join(build, "services/musicservice/mirelo-service"), "--port", "0", "--quiet",
-             "--data-dir", os.path.join(scratch, "service"),
-             "--catalogue-dir", os.path.join(build, "services/musicservice/demo-catalogue"),
-             *extra],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+class LocalServer:
+    """One of the project's local servers on a free loopback port."""
+
+    def __init__(self, command, port_key, what):
+        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         line = self.process.stdout.readline().decode()
-        if not line.startswith("MIRELO_SERVICE_PORT="):
-            raise RuntimeError("the music service did not start")
-        self.base = f"http://127.0.0.1:{int(line.split('=')[1])}/api"
+        if not line.startswith(port_key + "="):
+            raise RuntimeError(f"the {what} did not start")
+        self.port = int(line.split("=")[1])
 
     def stop(self):
         self.process.terminate()
         self.process.wait(10)
+
+
+class Service(LocalServer):
+    def __init__(self, build, scratch, extra=()):
+        super().__init__(
+            [os.path.join(build, "services/musicservice/mirelo-service"), "--port", "0", "--quiet",
+             "--data-dir", os.path.join(scratch, "service"),
+             "--catalogue-dir", os.path.join(build, "services/musicservice/demo-catalogue"),
+             *extra],
+            "MIRELO_SERVICE_PORT", "music service")
+        self.base = f"http://127.0.0.1:{self.port}/api"
 
 
 class Program:

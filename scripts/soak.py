@@ -14,7 +14,6 @@ import argparse
 import os
 import random
 import re
-import subprocess
 import sys
 import tempfile
 import time
@@ -26,19 +25,11 @@ SANITIZER_REPORT = re.compile(rb"ERROR: (AddressSanitizer|LeakSanitizer)|runtime
 KEYWORDS = ["集", "晚风", "夏", "星", "雨", "林栖", "xyz", "<b>", "%", "'"]
 
 
-class RoomServer:
+class RoomServer(figures.LocalServer):
     def __init__(self, build):
-        self.process = subprocess.Popen(
-            [os.path.join(build, "services/roomserver/mirelo-room"), "--port", "0"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        line = self.process.stdout.readline().decode()
-        if not line.startswith("MIRELO_ROOM_PORT="):
-            raise RuntimeError("the room server did not start")
-        self.address = f"ws://127.0.0.1:{int(line.split('=')[1])}"
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(10)
+        super().__init__([os.path.join(build, "services/roomserver/mirelo-room"), "--port", "0"],
+                         "MIRELO_ROOM_PORT", "room server")
+        self.address = f"ws://127.0.0.1:{self.port}"
 
 
 def actions(program, rng, songs):
