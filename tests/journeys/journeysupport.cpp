@@ -63,12 +63,8 @@ bool searchAndHover(ProgramDriver &d, const Song &song)
         || !d.type(QStringLiteral("searchField"), song.title, true)
         || !d.waitFor(QStringLiteral("resultKeyword"), QStringLiteral("text"), song.title))
         return false;
-    int row = -1;
-    for (int tries = 0; row < 0 && tries < 200; ++tries) {
-        row = d.indexWhere(QStringLiteral("resultRow"), QStringLiteral("songhash"), song.hash);
-        if (row < 0)
-            QTest::qWait(25);
-    }
+    const int row
+        = d.indexWhere(QStringLiteral("resultRow"), QStringLiteral("songhash"), song.hash);
     return row >= 0 && d.hover(QStringLiteral("resultRow"), row);
 }
 

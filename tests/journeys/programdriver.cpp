@@ -310,16 +310,22 @@ bool ProgramDriver::waitShown(const QString &name, int timeoutMs, int index)
     return false;
 }
 
-int ProgramDriver::indexWhere(const QString &name, const QString &prop, const QJsonValue &value)
+int ProgramDriver::indexWhere(const QString &name, const QString &prop, const QJsonValue &value,
+                              int timeoutMs)
 {
-    const int n = count(name);
-    for (int i = 0; i < n; ++i) {
-        const QJsonObject reply = get(name, { prop }, i);
-        if (reply.value(QLatin1String("visible")).toBool()
-            && reply.value(QLatin1String("props")).toObject().value(prop) == value)
-            return i;
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const int n = count(name);
+        for (int i = 0; i < n; ++i) {
+            const QJsonObject reply = get(name, { prop }, i);
+            if (reply.value(QLatin1String("visible")).toBool()
+                && reply.value(QLatin1String("props")).toObject().value(prop) == value)
+                return i;
+        }
+        if (deadline.hasExpired())
+            return -1;
+        QTest::qWait(25);
     }
-    return -1;
 }
 
 QString ProgramDriver::log(int chars) const

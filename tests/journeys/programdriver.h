@@ -75,8 +75,10 @@ public:
     bool waitFor(const QString &target, const QString &prop, const QJsonValue &expected,
                  int timeoutMs = 10000, int index = 0);
     bool waitShown(const QString &target, int timeoutMs = 10000, int index = 0);
-    // The shown item among those named whose property equals the value; -1 if none.
-    int indexWhere(const QString &target, const QString &prop, const QJsonValue &value);
+    // The shown item among those named whose property equals the value, waiting up to
+    // timeoutMs for a list to create it; -1 if none.
+    int indexWhere(const QString &target, const QString &prop, const QJsonValue &value,
+                   int timeoutMs = 5000);
 
     QString homeDir() const { return m_home.path(); }
     QString cacheDir() const { return m_home.filePath(QStringLiteral("cache")); }

@@ -78,9 +78,8 @@ void TestRoomJourney::twoProgramsInOneRoom()
     JOURNEY_VERIFY(ann, ann.type(QStringLiteral("searchField"), song.title, true));
     JOURNEY_VERIFY(
         ann, ann.waitFor(QStringLiteral("resultKeyword"), QStringLiteral("text"), song.title));
-    int row = -1;
-    for (int tries = 0; row < 0 && tries < 200; ++tries, QTest::qWait(25))
-        row = ann.indexWhere(QStringLiteral("resultRow"), QStringLiteral("songhash"), song.hash);
+    const int row
+        = ann.indexWhere(QStringLiteral("resultRow"), QStringLiteral("songhash"), song.hash);
     QVERIFY(row >= 0);
     JOURNEY_VERIFY(ann, ann.hover(QStringLiteral("resultRow"), row));
     JOURNEY_VERIFY(ann, ann.waitShown(QStringLiteral("addToTogetherButton")));
@@ -107,11 +106,9 @@ void TestRoomJourney::twoProgramsInOneRoom()
     JOURNEY_VERIFY(ann, ann.type(QStringLiteral("chatInputField"), line));
     JOURNEY_VERIFY(ann, ann.click(QStringLiteral("chatSendButton")));
     JOURNEY_VERIFY(bob, bob.click(QStringLiteral("navEntry1")));
-    QDeadlineTimer deadline(10000);
-    while (bob.indexWhere(QStringLiteral("chatLineText"), QStringLiteral("text"), line) < 0
-           && !deadline.hasExpired())
-        QTest::qWait(50);
-    QVERIFY2(!deadline.hasExpired(), qPrintable(bob.log(3000)));
+    QVERIFY2(bob.indexWhere(QStringLiteral("chatLineText"), QStringLiteral("text"), line, 10000)
+                 >= 0,
+             qPrintable(bob.log(3000)));
     // Ann's own line is confirmed: no sending mark is left.
     JOURNEY_VERIFY(ann,
                    ann.waitFor(QStringLiteral("$websocket"), QStringLiteral("messages"),
