@@ -88,6 +88,8 @@ class Program:
             "MIRELO_CACHE_DIR": os.path.join(self.home, "cache"),
             "TMPDIR": self.home,
             "QSG_RENDER_TIMING": "1",
+            # The software renderer logs its frame times under this category.
+            "QT_LOGGING_RULES": "qt.scenegraph.time.renderloop=true",
         })
         if probe:
             env["MIRELO_AUTOMATION_SOCKET"] = os.path.join(self.home, "probe")

@@ -7,6 +7,7 @@
 #include "app/networkcachefactory.h"
 #include "app/nowplayingmediacontroller.h"
 #include "app/servicesettings.h"
+#include "app/shapedimageprovider.h"
 #include "app/singleapplication.h"
 #include "app/songinfo.h"
 #include "app/trayhandler.h"
@@ -17,6 +18,7 @@
 #include "lyrics/lyricsconfigmanager.h"
 #include "platform/cachedirectory.h"
 #include "platform/desktopwindowhook.h"
+#include "platform/renderbackend.h"
 #include "player/playlistmanager.h"
 #include "together/websocketclient.h"
 #include "updater/appupdater.h"
@@ -77,10 +79,15 @@ Application::Application(QApplication &app)
         QFont::insertSubstitution(uiFont, QStringLiteral("Noto Sans CJK SC"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/radeveve.ico")));
     CacheDirectory::ensure();
+    RenderBackend::choose();
 
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_cacheFactory = std::make_unique<NetworkCacheFactory>();
     m_engine->setNetworkAccessManagerFactory(m_cacheFactory.get());
+    m_engine->addImageProvider(QLatin1String(ShapedImageProvider::providerId),
+                               new ShapedImageProvider(m_cacheFactory.get()));
+    m_engine->addImageProvider(QLatin1String(LocalShapedImageProvider::providerId),
+                               new LocalShapedImageProvider);
 
     const QUrl mainUrl(QString::fromLatin1(mainDocument));
     QObject::connect(

@@ -287,12 +287,13 @@ void TestPlayerBar::coverStopsAndResumesItsTurn()
 
     eval(QStringLiteral("playlistmanager.playstop()"));
     QTRY_VERIFY(!player()->isPaused());
-    QTest::qWait(300);
-    // Continued from the angle where it stopped (modulo a full turn).
+    // Continued from the angle where it stopped (modulo a full turn), with
+    // the position moving again.
+    QTRY_VERIFY(angle() != stopped);
     const qreal resumed = std::fmod(angle(), 360.0);
     const qreal from = std::fmod(stopped, 360.0);
     const qreal turned = std::fmod(resumed - from + 360.0, 360.0);
-    QVERIFY2(turned > 1 && turned < 20,
+    QVERIFY2(turned > 0 && turned < 20,
              qPrintable(QStringLiteral("%1 -> %2").arg(from).arg(resumed)));
 
     // Hidden with the window, the cover stops too.

@@ -10,6 +10,8 @@ Row {
     property string singer
     property bool playing: false
     property bool spinning: false
+    // Steps the turning cover (the player's position).
+    property real tick: 0
 
     signal coverClicked
 
@@ -46,6 +48,8 @@ Row {
             height: 65
             source: info.cover !== "" ? info.cover : info.defaultCover
             spinning: info.spinning
+            followsTick: true
+            tick: info.tick
             turnMs: 20000
             decodeSize: 130
         }

@@ -84,6 +84,7 @@ Item {
             singer: bar.player ? bar.player.currentsingername : ""
             playing: !bar.paused
             spinning: !bar.paused && bar.windowShown
+            tick: bar.player ? bar.player.percent : 0
             onCoverClicked: {
                 if (bar.mainWindow)
                     bar.mainWindow.lyricsOpened = !bar.mainWindow.lyricsOpened

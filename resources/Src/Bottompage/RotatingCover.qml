@@ -1,5 +1,5 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import "../ToolWindow/Shaped.js" as Shaped
 
 // A round cover picture that turns clockwise while `spinning`. Stopping
 // keeps the angle; spinning again continues from there.
@@ -14,9 +14,26 @@ Item {
     readonly property real angle: disc.rotation
 
     // The turn advances in steps rather than on every display frame: a slow
-    // turn looks the same, and each step redraws the whole window, which a
-    // software renderer pays for in full.
+    // turn looks the same and costs far fewer frames. With `followsTick` the
+    // steps come with each change of `tick` (the player's position, which
+    // redraws the window anyway); otherwise every `stepMs`.
     property int stepMs: 40
+    property bool followsTick: false
+    property real tick: 0
+    property real _lastStep: 0
+
+    function _step() {
+        const now = Date.now()
+        const elapsed = _lastStep > 0 ? Math.min(now - _lastStep, 4 * stepMs) : 0
+        _lastStep = now
+        disc.rotation = (disc.rotation + 360 * elapsed / turnMs) % 360
+    }
+
+    onSpinningChanged: _lastStep = 0
+    onTickChanged: {
+        if (spinning && followsTick && turnMs > 0)
+            _step()
+    }
 
     Item {
         id: disc
@@ -25,25 +42,13 @@ Item {
         Image {
             id: picture
             anchors.fill: parent
-            source: cover.source
-            fillMode: Image.PreserveAspectCrop
+            source: Shaped.circle(cover.source)
             asynchronous: true
             cache: true
             smooth: cover.smoothScaling
             mipmap: cover.smoothScaling
             sourceSize.width: cover.decodeSize
             sourceSize.height: cover.decodeSize
-            // The masked picture is kept as a texture: turning it costs no
-            // new masking.
-            layer.enabled: true
-            layer.smooth: true
-            layer.effect: OpacityMask {
-                maskSource: Rectangle {
-                    width: picture.width
-                    height: picture.height
-                    radius: width / 2
-                }
-            }
         }
     }
 
@@ -52,7 +57,7 @@ Item {
         objectName: "coverSpinTimer"
         interval: cover.stepMs
         repeat: true
-        running: cover.spinning && cover.turnMs > 0
-        onTriggered: disc.rotation = (disc.rotation + 360 * interval / cover.turnMs) % 360
+        running: cover.spinning && cover.turnMs > 0 && !cover.followsTick
+        onTriggered: cover._step()
     }
 }

@@ -1,5 +1,5 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import "../ToolWindow/Shaped.js" as Shaped
 
 // A round picture of a member; the default face when the address is empty
 // or the picture cannot be loaded.
@@ -18,29 +18,15 @@ Item {
     Image {
         id: picture
         anchors.fill: parent
-        source: avatar.source !== "" && !avatar._failed ? avatar.source : avatar.fallback
+        source: Shaped.circle(avatar.source !== "" && !avatar._failed ? avatar.source : avatar.fallback)
         sourceSize.width: width * 2
         sourceSize.height: height * 2
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
         smooth: true
-        visible: false
         onStatusChanged: {
             if (status === Image.Error)
                 avatar._failed = true
         }
-    }
-
-    Rectangle {
-        id: mask
-        anchors.fill: parent
-        radius: width / 2
-        visible: false
-    }
-
-    OpacityMask {
-        anchors.fill: parent
-        source: picture
-        maskSource: mask
     }
 }

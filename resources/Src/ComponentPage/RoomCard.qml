@@ -1,5 +1,5 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import "../ToolWindow/Shaped.js" as Shaped
 import "../BasicConfig"
 
 // One active room of the room list; a click anywhere on it asks to join.
@@ -87,26 +87,11 @@ Rectangle {
             Image {
                 id: cover
                 anchors.fill: parent
-                source: card.coverUrl
+                source: Shaped.round(card.coverUrl, placeholder.radius, width)
                 sourceSize.width: 80
                 sourceSize.height: 80
-                fillMode: Image.PreserveAspectCrop
                 asynchronous: true
-                visible: false
-            }
-
-            Rectangle {
-                id: coverMask
-                anchors.fill: parent
-                radius: 10
-                visible: false
-            }
-
-            OpacityMask {
-                anchors.fill: parent
-                source: cover
-                maskSource: coverMask
-                visible: cover.status === Image.Ready
+                visible: status === Image.Ready
             }
         }
 

@@ -1,5 +1,5 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import "../ToolWindow/Shaped.js" as Shaped
 import "../BasicConfig"
 
 // One song of the room's queue: position (or the playing animation), cover
@@ -72,19 +72,11 @@ Rectangle {
             Image {
                 id: coverImage
                 anchors.fill: parent
-                source: row.cover
+                source: Shaped.round(row.cover, 4, width)
                 sourceSize.width: 60
                 sourceSize.height: 60
-                fillMode: Image.PreserveAspectCrop
                 asynchronous: true
-                visible: false
-            }
-
-            Rectangle {
-                id: coverMask
-                anchors.fill: parent
-                radius: 4
-                visible: false
+                visible: status === Image.Ready
             }
 
             Rectangle {
@@ -94,12 +86,6 @@ Rectangle {
                 visible: coverImage.status !== Image.Ready
             }
 
-            OpacityMask {
-                anchors.fill: parent
-                source: coverImage
-                maskSource: coverMask
-                visible: coverImage.status === Image.Ready
-            }
 
             Rectangle {
                 objectName: "queueAdderAvatar"

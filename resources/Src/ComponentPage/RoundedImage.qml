@@ -1,5 +1,5 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import "../ToolWindow/Shaped.js" as Shaped
 
 // A picture loaded in the background, cached, cropped to fill its box and
 // clipped to rounded corners (a circle when the radius is half the size).
@@ -26,27 +26,13 @@ Item {
     Image {
         id: image
         anchors.fill: parent
-        source: /^[a-z][a-z0-9+.-]*:/i.test(rounded.source) ? rounded.source : ""
+        source: /^[a-z][a-z0-9+.-]*:/i.test(rounded.source)
+                ? Shaped.round(rounded.source, rounded.radius, rounded.width) : ""
         asynchronous: true
         cache: true
         mipmap: rounded.mipmap
-        fillMode: Image.PreserveAspectCrop
-        sourceSize.width: rounded.decodeSize
-        sourceSize.height: rounded.decodeSize
-        visible: false
-    }
-
-    Rectangle {
-        id: mask
-        anchors.fill: parent
-        radius: rounded.radius
-        visible: false
-    }
-
-    OpacityMask {
-        anchors.fill: parent
-        source: image
-        maskSource: mask
-        visible: image.status === Image.Ready
+        sourceSize.width: rounded.height > 0 ? rounded.decodeSize * rounded.width / Math.max(rounded.width, rounded.height) : 0
+        sourceSize.height: rounded.width > 0 ? rounded.decodeSize * rounded.height / Math.max(rounded.width, rounded.height) : 0
+        visible: status === Image.Ready
     }
 }

@@ -1,6 +1,6 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import "../BasicConfig"
+import "../ToolWindow/Shaped.js" as Shaped
 
 // The program's icon with rounded corners next to its name.
 Row {
@@ -17,24 +17,10 @@ Row {
             anchors.centerIn: parent
             width: 36
             height: 36
-            source: "qrc:/image/qovicon.png"
-            fillMode: Image.PreserveAspectCrop
+            source: Shaped.round("qrc:/image/qovicon.png", AppTheme.radiusSmall, width)
+            sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+            sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
             smooth: true
-            mipmap: true
-            visible: false
-        }
-
-        Rectangle {
-            id: iconMask
-            anchors.fill: qovicon
-            radius: AppTheme.radiusSmall
-            visible: false
-        }
-
-        OpacityMask {
-            anchors.fill: qovicon
-            source: qovicon
-            maskSource: iconMask
         }
     }
 

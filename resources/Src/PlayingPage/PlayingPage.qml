@@ -91,6 +91,7 @@ Rectangle {
         cover: page.cover
         accent: page.accent
         spinning: !page.paused && page.windowShown
+        tick: page.player ? page.player.percent : 0
     }
 
     PlayingLyricList {

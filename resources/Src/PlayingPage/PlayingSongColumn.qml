@@ -10,6 +10,8 @@ Column {
     property url cover
     property color accent: "#FF6B6B"
     property bool spinning: false
+    // Steps the turning cover (the player's position).
+    property real tick: 0
 
     spacing: 8
 
@@ -48,6 +50,7 @@ Column {
         source: column.cover
         accent: column.accent
         spinning: column.spinning
+        tick: column.tick
     }
     Item {
         width: 1

@@ -54,7 +54,8 @@ Popup {
         color: AppTheme.bgOverlay
         border.width: 1
         border.color: AppTheme.dialogBorder
-        layer.enabled: true
+        // Qt Quick's software renderer draws no shader effects.
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
         // qmllint disable unqualified
         layer.effect: DropShadow {
             verticalOffset: 4

@@ -1,5 +1,5 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import "Shaped.js" as Shaped
 
 // A monochrome icon image drawn in one colour.
 Item {
@@ -12,18 +12,11 @@ Item {
     implicitHeight: 16
 
     Image {
-        id: image
         anchors.fill: parent
-        source: tintedIcon.source
+        source: Shaped.tint(tintedIcon.source, tintedIcon.color)
+        sourceSize.width: Math.ceil(tintedIcon.width * Screen.devicePixelRatio)
+        sourceSize.height: Math.ceil(tintedIcon.height * Screen.devicePixelRatio)
         fillMode: Image.PreserveAspectFit
         smooth: true
-        mipmap: true
-        visible: false
-    }
-
-    ColorOverlay {
-        anchors.fill: parent
-        source: image
-        color: tintedIcon.color
     }
 }
