@@ -8,7 +8,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 export MIRELO_BUILD_DIR="${MIRELO_BUILD_DIR:-$root/build-sanitize}"
 # shellcheck source=/dev/null
 . "$root/scripts/sanitizer-env.sh"
-"$root/scripts/build.sh" -DMIRELO_SANITIZE=ON
+"$root/scripts/build.sh" -DMIRELO_SANITIZE=ON -DMIRELO_BUILD_BENCH=OFF
 # shellcheck source=/dev/null
 . "$root/scripts/test-env.sh"
 QT_QPA_PLATFORM=xcb exec xvfb-run -a -s "-screen 0 1920x1080x24" \

@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
-# Runs every test headless (offscreen, null-sink audio, private keyring) and
-# exits non-zero on any failure. scripts/test-sanitize.sh runs the same suite
-# built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds the program, the local services and every test with AddressSanitizer
+# and UndefinedBehaviorSanitizer into ./build-sanitize (or $MIRELO_BUILD_DIR)
+# and runs the whole suite headless (offscreen, null-sink audio, private
+# keyring). Exits non-zero on any failure or sanitizer finding.
+# MIRELO_SANITIZE=OFF runs the same suite on the regular build in ./build.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${MIRELO_BUILD_DIR:-$root/build}"
-"$root/scripts/build.sh"
+if [ "${MIRELO_SANITIZE:-ON}" = "OFF" ]; then
+  export MIRELO_BUILD_DIR="${MIRELO_BUILD_DIR:-$root/build}"
+  "$root/scripts/build.sh"
+else
+  export MIRELO_BUILD_DIR="${MIRELO_BUILD_DIR:-$root/build-sanitize}"
+  # shellcheck source=/dev/null
+  . "$root/scripts/sanitizer-env.sh"
+  "$root/scripts/build.sh" -DMIRELO_SANITIZE=ON -DMIRELO_BUILD_BENCH=OFF
+fi
 # shellcheck source=/dev/null
 . "$root/scripts/test-env.sh"
-cd "$build"
+cd "$MIRELO_BUILD_DIR"
 exec "$root/scripts/with-keyring.sh" ctest --output-on-failure -j2 "$@"
