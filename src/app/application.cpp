@@ -84,10 +84,7 @@ Application::Application(QApplication &app)
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_cacheFactory = std::make_unique<NetworkCacheFactory>();
     m_engine->setNetworkAccessManagerFactory(m_cacheFactory.get());
-    m_engine->addImageProvider(QLatin1String(ShapedImageProvider::providerId),
-                               new ShapedImageProvider(m_cacheFactory.get()));
-    m_engine->addImageProvider(QLatin1String(LocalShapedImageProvider::providerId),
-                               new LocalShapedImageProvider);
+    installShapedImageProviders(m_engine.get(), m_cacheFactory.get());
 
     const QUrl mainUrl(QString::fromLatin1(mainDocument));
     QObject::connect(

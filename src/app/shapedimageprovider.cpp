@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QQmlNetworkAccessManagerFactory>
 #include <QThread>
 #include <QUrl>
@@ -139,4 +140,12 @@ QImage LocalShapedImageProvider::requestImage(const QString &id, QSize *size,
     if (size)
         *size = image.size();
     return image;
+}
+
+void installShapedImageProviders(QQmlEngine *engine, QQmlNetworkAccessManagerFactory *factory)
+{
+    engine->addImageProvider(QLatin1String(ShapedImageProvider::providerId),
+                             new ShapedImageProvider(factory));
+    engine->addImageProvider(QLatin1String(LocalShapedImageProvider::providerId),
+                             new LocalShapedImageProvider);
 }

@@ -4,7 +4,12 @@
 #include <QQuickImageProvider>
 #include <QUrl>
 
+class QQmlEngine;
 class QQmlNetworkAccessManagerFactory;
+
+// Adds both providers below to the engine; the factory may be null (plain
+// network access, no disk cache).
+void installShapedImageProviders(QQmlEngine *engine, QQmlNetworkAccessManagerFactory *factory);
 
 // "<operation>/<argument>/<percent-encoded address>": the picture at the
 // address shaped once (see ImageShaping::apply); "glow" takes no address.

@@ -3,6 +3,7 @@
 #include "account/usermanager.h"
 #include "app/application.h"
 #include "app/servicesettings.h"
+#include "app/shapedimageprovider.h"
 #include "catalogue/gethostsearch.h"
 #include "catalogue/httpgetrequesterhelper.h"
 #include "catalogue/recommendation.h"
@@ -135,6 +136,7 @@ UiHarness::~UiHarness()
 QString UiHarness::load(const QByteArray &hostDocument)
 {
     m_engine = std::make_unique<QQmlEngine>();
+    installShapedImageProviders(m_engine.get(), nullptr);
     QQmlContext *context = m_engine->rootContext();
     context->setContextProperty(QStringLiteral("hostSearch"), m_hostSearch.get());
     context->setContextProperty(QStringLiteral("complexsearch"), m_search.get());
@@ -213,7 +215,7 @@ void UiHarness::settle()
     // Positioners and anchors settle when the window next renders.
     QSignalSpy frame(m_window, &QQuickWindow::frameSwapped);
     m_window->requestUpdate();
-    frame.wait(200);
+    frame.wait(1000);
 }
 
 void UiHarness::bringIntoView(QQuickItem *item)

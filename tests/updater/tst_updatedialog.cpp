@@ -1,4 +1,5 @@
 #include "app/servicesettings.h"
+#include "app/shapedimageprovider.h"
 #include "updater/appupdater.h"
 #include "updateserver.h"
 
@@ -86,6 +87,7 @@ void TestUpdateDialog::cleanup()
 void TestUpdateDialog::createWindow()
 {
     m_engine = std::make_unique<QQmlEngine>();
+    installShapedImageProviders(m_engine.get(), nullptr);
     m_engine->rootContext()->setContextProperty(QStringLiteral("appUpdater"), m_updater.get());
     QQmlComponent component(m_engine.get());
     component.setData(QStringLiteral(R"(
