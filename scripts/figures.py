@@ -252,10 +252,22 @@ def measure_running(build, scratch, service):
 
 def click_to_position(program, index):
     """Seconds from a click on the index-th result's play button to a moving position."""
-    program.send({"cmd": "hover", "name": "playNowButton", "index": index})
+    # The row's actions fade in once it is hovered; the time counts from the click.
+    deadline = time.monotonic() + 10
+    button = None
+    while button is None:
+        program.send({"cmd": "hover", "name": "resultRow", "index": index})
+        for i in range(program.send({"cmd": "get", "name": "playNowButton"}).get("count", 0)):
+            reply = program.send({"cmd": "get", "name": "playNowButton", "index": i,
+                                  "props": ["opacity"]})
+            if reply.get("visible") and reply.get("props", {}).get("opacity") == 1:
+                button = i
+        if button is None and time.monotonic() > deadline:
+            raise RuntimeError(f"the play button of result {index} did not show")
+        time.sleep(0.05)
     before = program.get("$playlistmanager", "percent")
     start = time.monotonic()
-    program.send({"cmd": "click", "name": "playNowButton", "index": index})
+    program.send({"cmd": "click", "name": "playNowButton", "index": button})
     program.wait_for("$playlistmanager", "percent", lambda p: p is not None and p > 0 and p != before,
                      timeout=60, poll=0.002)
     return time.monotonic() - start
