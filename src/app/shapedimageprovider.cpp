@@ -60,10 +60,9 @@ public:
 private:
     void start(QQmlNetworkAccessManagerFactory *factory)
     {
-        const QString scheme = m_request.source.scheme();
-        if (!ImageShaping::needsSource(m_request.operation) || scheme == QLatin1String("qrc")
-            || scheme == QLatin1String("file"))
+        if (!ImageShaping::needsSource(m_request.operation) || m_request.isLocal())
             return finish(m_request.loadLocal());
+        const QString scheme = m_request.source.scheme();
         if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
             return fail(QStringLiteral("unsupported address"));
         m_reply = threadManager(factory)->get(QNetworkRequest(m_request.source));
@@ -106,13 +105,16 @@ ShapingRequest ShapingRequest::parse(const QString &id)
              QUrl(QUrl::fromPercentEncoding(id.section(QLatin1Char('/'), 2).toUtf8())) };
 }
 
+bool ShapingRequest::isLocal() const
+{
+    return source.scheme() == QLatin1String("qrc") || source.isLocalFile();
+}
+
 QImage ShapingRequest::loadLocal() const
 {
-    if (source.scheme() == QLatin1String("qrc"))
-        return QImage(QLatin1Char(':') + source.path());
-    if (source.scheme() == QLatin1String("file"))
-        return QImage(source.toLocalFile());
-    return {};
+    if (!isLocal())
+        return {};
+    return QImage(source.isLocalFile() ? source.toLocalFile() : QLatin1Char(':') + source.path());
 }
 
 ShapedImageProvider::ShapedImageProvider(QQmlNetworkAccessManagerFactory *networkFactory)

@@ -20,6 +20,7 @@ struct ShapingRequest
     QUrl source;
 
     static ShapingRequest parse(const QString &id);
+    bool isLocal() const;
     // The picture of a qrc: or file: address; null for any other.
     QImage loadLocal() const;
 };

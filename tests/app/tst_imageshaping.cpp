@@ -3,8 +3,8 @@
 #include "app/shapedimageprovider.h"
 #include "platform/renderbackend.h"
 #include "scriptedhttpserver.h"
+#include "testsupport.h"
 
-#include <QBuffer>
 #include <QPainter>
 #include <QQuickTextureFactory>
 #include <QSignalSpy>
@@ -39,15 +39,6 @@ private:
 };
 
 namespace {
-
-QByteArray png(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 int alphaAt(const QImage &image, int x, int y)
 {
@@ -202,7 +193,7 @@ void TestImageShaping::networkProviderShapesOnItsThread()
     QFETCH(bool, loads);
     ScriptedHttpServer server;
     ScriptedReply picture;
-    picture.body = png(m_halves);
+    picture.body = TestSupport::pngBytes(m_halves);
     picture.contentType = "image/png";
     server.setReply(QStringLiteral("/cover.png"), picture);
     server.setReply(QStringLiteral("/notapicture"), ScriptedReply::json("{}"));

@@ -1,3 +1,4 @@
+#include "journeysupport.h"
 #include "programdriver.h"
 #include "serviceprocess.h"
 
@@ -55,23 +56,20 @@ void TestFirstRunJourney::firstStartPlayQuitAndRestore()
     QVERIFY(tracks >= 3);
 
     JOURNEY_VERIFY(d, d.click(QStringLiteral("detailPlayAllButton")));
-    JOURNEY_VERIFY(
-        d, d.waitFor(QStringLiteral("$playlistmanager"), QStringLiteral("currentSonghash"), hash));
-    JOURNEY_VERIFY(
-        d, d.waitFor(QStringLiteral("$playlistmanager"), QStringLiteral("isPaused"), false));
+    JOURNEY_VERIFY(d, d.waitFor(Journey::player, QStringLiteral("currentSonghash"), hash));
+    JOURNEY_VERIFY(d, d.waitFor(Journey::player, QStringLiteral("isPaused"), false));
     JOURNEY_VERIFY(d, d.waitFor(QStringLiteral("barTitle"), QStringLiteral("text"), title));
-    QCOMPARE(d.value(QStringLiteral("$playlistmanager"), QStringLiteral("playlistcount")).toInt(),
-             tracks);
+    QCOMPARE(d.value(Journey::player, QStringLiteral("playlistcount")).toInt(), tracks);
     JOURNEY_VERIFY(d,
                    d.waitFor(
-                       QStringLiteral("$playlistmanager"), QStringLiteral("percent"),
+                       Journey::player, QStringLiteral("percent"),
                        [](const QJsonValue &v) { return v.toDouble() > 0.0; }, 15000));
 
     // A click in the middle of the progress bar seeks there; the bar's clock moves on.
     JOURNEY_VERIFY(d, d.click(QStringLiteral("barProgressInput")));
     JOURNEY_VERIFY(d,
                    d.waitFor(
-                       QStringLiteral("$playlistmanager"), QStringLiteral("percent"),
+                       Journey::player, QStringLiteral("percent"),
                        [](const QJsonValue &v) { return v.toDouble() >= 0.49; }, 10000));
     const QString clock = d.value(QStringLiteral("barPosition"), QStringLiteral("text")).toString();
     JOURNEY_VERIFY(d,
@@ -97,8 +95,7 @@ void TestFirstRunJourney::firstStartPlayQuitAndRestore()
     QCOMPARE(d.value(QStringLiteral("recentRowTitle"), QStringLiteral("text")).toString(), title);
 
     // Quit from the tray; the queue file holds the playlist.
-    const double at
-        = d.value(QStringLiteral("$playlistmanager"), QStringLiteral("percent")).toDouble();
+    const double at = d.value(Journey::player, QStringLiteral("percent")).toDouble();
     JOURNEY_VERIFY(d, d.quitFromTray());
     QFile queueFile(QDir(d.cacheDir()).filePath(QStringLiteral("playlist_cache.json")));
     QVERIFY(queueFile.open(QIODevice::ReadOnly));
@@ -106,30 +103,23 @@ void TestFirstRunJourney::firstStartPlayQuitAndRestore()
 
     // The next start: the same song, paused where it was, half a second in.
     JOURNEY_VERIFY(d, d.restart());
-    const QString early
-        = d.value(QStringLiteral("$playlistmanager"), QStringLiteral("currentSonghash")).toString();
-    JOURNEY_VERIFY(d,
-                   d.waitFor(QStringLiteral("$playlistmanager"), QStringLiteral("currentSonghash"),
-                             hash, 5000));
+    const QString early = d.value(Journey::player, QStringLiteral("currentSonghash")).toString();
+    JOURNEY_VERIFY(d, d.waitFor(Journey::player, QStringLiteral("currentSonghash"), hash, 5000));
     const qint64 restoredAfter = d.sinceStart();
     qInfo("restored %lld ms after start (empty at first look: %s)", restoredAfter,
           early.isEmpty() ? "yes" : "no");
     QVERIFY(restoredAfter < 5000);
     JOURNEY_VERIFY(d, d.waitFor(QStringLiteral("barTitle"), QStringLiteral("text"), title));
-    QCOMPARE(d.value(QStringLiteral("$playlistmanager"), QStringLiteral("isPaused")).toBool(),
-             true);
+    QCOMPARE(d.value(Journey::player, QStringLiteral("isPaused")).toBool(), true);
     JOURNEY_VERIFY(d,
                    d.waitFor(
-                       QStringLiteral("$playlistmanager"), QStringLiteral("percent"),
+                       Journey::player, QStringLiteral("percent"),
                        [at](const QJsonValue &v) { return qAbs(v.toDouble() - at) < 0.02; }, 5000));
-    QCOMPARE(d.value(QStringLiteral("$playlistmanager"), QStringLiteral("playlistcount")).toInt(),
-             tracks);
+    QCOMPARE(d.value(Journey::player, QStringLiteral("playlistcount")).toInt(), tracks);
     // Paused means paused: the position stays put.
-    const double restored
-        = d.value(QStringLiteral("$playlistmanager"), QStringLiteral("percent")).toDouble();
+    const double restored = d.value(Journey::player, QStringLiteral("percent")).toDouble();
     QTest::qWait(600);
-    QCOMPARE(d.value(QStringLiteral("$playlistmanager"), QStringLiteral("percent")).toDouble(),
-             restored);
+    QCOMPARE(d.value(Journey::player, QStringLiteral("percent")).toDouble(), restored);
     JOURNEY_VERIFY(d, d.quitFromTray());
 }
 

@@ -95,8 +95,7 @@ void TestLoginJourney::smsLoginPlaylistsLogout()
     const QString hash = track.value(QLatin1String("hash")).toString();
     QVERIFY(!hash.isEmpty());
     JOURNEY_VERIFY(d, d.click(QStringLiteral("playAllButton")));
-    JOURNEY_VERIFY(
-        d, d.waitFor(QStringLiteral("$playlistmanager"), QStringLiteral("currentSonghash"), hash));
+    JOURNEY_VERIFY(d, d.waitFor(player, QStringLiteral("currentSonghash"), hash));
     JOURNEY_VERIFY(d,
                    d.waitFor(QStringLiteral("barTitle"), QStringLiteral("text"),
                              track.value(QLatin1String("songname")).toString()));

@@ -4,7 +4,6 @@
 #include "streaminghttpserver.h"
 #include "testsupport.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
@@ -30,14 +29,6 @@ private:
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(color);
         return image;
-    }
-    static QByteArray png(const QImage &image)
-    {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
     }
 
     std::unique_ptr<QTemporaryDir> m_cache;
@@ -97,7 +88,7 @@ void TestCoverColor::coverSources()
     StreamingHttpServer server;
     StreamingHttpServer::Route route;
     route.contentType = "image/png";
-    route.body = png(image);
+    route.body = TestSupport::pngBytes(image);
     server.setRoute("/cover.png", route);
     route.contentType = "text/html";
     route.body = "<html>no</html>";
@@ -133,7 +124,7 @@ void TestCoverColor::lateAnswerForOlderCoverIsDropped()
     StreamingHttpServer server;
     StreamingHttpServer::Route route;
     route.contentType = "image/png";
-    route.body = png(filled(30, 30, QColor(200, 40, 40)));
+    route.body = TestSupport::pngBytes(filled(30, 30, QColor(200, 40, 40)));
     route.holdAt = 10;
     server.setRoute("/old.png", route);
     const QString current = m_cache->filePath("current.png");

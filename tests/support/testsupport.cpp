@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include <QBuffer>
 #include <QtGlobal>
 
 namespace TestSupport {
@@ -19,6 +20,15 @@ QString sourceDir()
 QString buildDir()
 {
     return qEnvironmentVariable("MIRELO_BUILD_DIR");
+}
+
+QByteArray pngBytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 } // namespace TestSupport

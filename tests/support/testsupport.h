@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -13,5 +15,8 @@ std::unique_ptr<QTemporaryDir> useFreshCacheDir();
 // Source and build folders of the project, as given by the test runner.
 QString sourceDir();
 QString buildDir();
+
+// The picture as the bytes of a PNG file.
+QByteArray pngBytes(const QImage &image);
 
 } // namespace TestSupport

@@ -48,7 +48,6 @@ Row {
             height: 65
             source: info.cover !== "" ? info.cover : info.defaultCover
             spinning: info.spinning
-            followsTick: true
             tick: info.tick
             turnMs: 20000
             decodeSize: 130

@@ -13,26 +13,22 @@ Item {
     property bool smoothScaling: true
     readonly property real angle: disc.rotation
 
-    // The turn advances in steps rather than on every display frame: a slow
-    // turn looks the same and costs far fewer frames. With `followsTick` the
-    // steps come with each change of `tick` (the player's position, which
-    // redraws the window anyway); otherwise every `stepMs`.
-    property int stepMs: 40
-    property bool followsTick: false
+    // The turn advances with each change of `tick` (the player's position,
+    // which redraws the window anyway) rather than on its own clock: a slow
+    // turn looks the same and costs no frames of its own. A late tick turns
+    // it by at most `maxStepMs`.
     property real tick: 0
+    readonly property int maxStepMs: 160
     property real _lastStep: 0
-
-    function _step() {
-        const now = Date.now()
-        const elapsed = _lastStep > 0 ? Math.min(now - _lastStep, 4 * stepMs) : 0
-        _lastStep = now
-        disc.rotation = (disc.rotation + 360 * elapsed / turnMs) % 360
-    }
 
     onSpinningChanged: _lastStep = 0
     onTickChanged: {
-        if (spinning && followsTick && turnMs > 0)
-            _step()
+        if (!spinning || turnMs <= 0)
+            return
+        const now = Date.now()
+        const elapsed = _lastStep > 0 ? Math.min(now - _lastStep, maxStepMs) : 0
+        _lastStep = now
+        disc.rotation = (disc.rotation + 360 * elapsed / turnMs) % 360
     }
 
     Item {
@@ -50,14 +46,5 @@ Item {
             sourceSize.width: cover.decodeSize
             sourceSize.height: cover.decodeSize
         }
-    }
-
-    Timer {
-        id: spin
-        objectName: "coverSpinTimer"
-        interval: cover.stepMs
-        repeat: true
-        running: cover.spinning && cover.turnMs > 0 && !cover.followsTick
-        onTriggered: cover._step()
     }
 }

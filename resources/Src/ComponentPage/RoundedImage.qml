@@ -13,6 +13,7 @@ Item {
     property int radius: 0
     // Decoded size; twice the shown size keeps it sharp.
     property int decodeSize: Math.max(width, height) * 2
+    readonly property real _decodeScale: decodeSize / Math.max(1, width, height)
     property color placeholderColor: "transparent"
     property bool mipmap: false
 
@@ -31,8 +32,8 @@ Item {
         asynchronous: true
         cache: true
         mipmap: rounded.mipmap
-        sourceSize.width: rounded.height > 0 ? rounded.decodeSize * rounded.width / Math.max(rounded.width, rounded.height) : 0
-        sourceSize.height: rounded.width > 0 ? rounded.decodeSize * rounded.height / Math.max(rounded.width, rounded.height) : 0
+        sourceSize.width: rounded.height > 0 ? rounded.width * rounded._decodeScale : 0
+        sourceSize.height: rounded.width > 0 ? rounded.height * rounded._decodeScale : 0
         visible: status === Image.Ready
     }
 }

@@ -31,7 +31,6 @@ Item {
         anchors.fill: parent
         source: disc.source
         spinning: disc.spinning
-        followsTick: true
         tick: disc.tick
         turnMs: 15000
         decodeSize: 680
