@@ -44,9 +44,10 @@ QList<ScreenshotRunner::Shot> ScreenshotRunner::shots() const
                       backHome });
     list.append(
         { QStringLiteral("page-PlaylistDetailPage"),
-          QStringLiteral("BasicConfig.openPlaylistDetail(recommendation.topPlaylistsQml.length"
-                         " ? recommendation.topPlaylistsQml[0].global_collection_id : '1',"
-                         " '华语流行精选', '', '陪你走过每一个夏天')"),
+          QStringLiteral("(function () { const p = recommendation.topPlaylistsQml[0] || {}; "
+                         "BasicConfig.openPlaylistDetail(p.global_collection_id || '1', "
+                         "p.specialname || '华语流行精选', p.imgurl || '', "
+                         "p.intro || '陪你走过每一个夏天') })()"),
           home });
     list.append({ QStringLiteral("page-SearchresultPage"),
                   QStringLiteral("BasicConfig.searchKeyword = '夏'; "
