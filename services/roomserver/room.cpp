@@ -1,31 +1,14 @@
 #include "room.h"
 
 #include "roommember.h"
+#include "together/roomactions.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
 
-namespace {
+using namespace RoomProtocol;
 
-enum Action {
-    CurrentSong = 200,
-    Next = 201,
-    PlayByHash = 202,
-    Pause = 203,
-    Resume = 204,
-    AddSong = 205,
-    RemoveSong = 206,
-    MoveUp = 207,
-    Playlist = 208,
-    SongChanged = 209,
-    PlaylistChanged = 210,
-    Members = 211,
-    MemberList = 212,
-    Progress = 213,
-    Chat = 300,
-    ChatEcho = 301,
-    Activity = 302,
-};
+namespace {
 
 qint64 nowSeconds()
 {

@@ -1,32 +1,14 @@
 #pragma once
 
+#include "roomactions.h"
+
 #include <optional>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 
-// Action codes and the request envelope of the room protocol.
+// The request envelope of the room protocol.
 namespace RoomProtocol {
-
-enum Action {
-    CurrentSong = 200,
-    Next = 201,
-    PlayByHash = 202,
-    Pause = 203,
-    Resume = 204,
-    AddSong = 205,
-    RemoveSong = 206,
-    MoveUp = 207,
-    Playlist = 208,
-    SongChanged = 209,
-    PlaylistChanged = 210,
-    Members = 211,
-    MemberList = 212,
-    Progress = 213,
-    Chat = 300,
-    ChatEcho = 301,
-    Activity = 302,
-};
 
 // {"action", ["params",] "userid"}; serialised compactly its keys read in that order.
 QJsonObject request(int action, const QString &userid,
