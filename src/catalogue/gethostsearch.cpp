@@ -2,9 +2,9 @@
 
 #include "app/logging.h"
 #include "app/servicerequest.h"
+#include "searchreply.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
 
@@ -26,21 +26,10 @@ void GetHostSearch::fetchhostserachData(const QString &url)
 void GetHostSearch::onReplyFinished(QNetworkReply *reply)
 {
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        qCWarning(lcCatalogue).noquote() << "Network error:" << reply->errorString();
+    const std::optional<QJsonObject> body = SearchReply::successfulObject(reply, "errorCode:");
+    if (!body)
         return;
-    }
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-    if (document.isNull()) {
-        qCDebug(lcCatalogue) << "Failed to parse JSON";
-        return;
-    }
-    const QJsonObject root = document.object();
-    const int errorCode = root.value(QLatin1String("errcode")).toInt();
-    if (errorCode != 0) {
-        qCWarning(lcCatalogue) << "errorCode:" << errorCode;
-        return;
-    }
+    const QJsonObject &root = *body;
 
     m_items.clear();
     const QJsonArray list

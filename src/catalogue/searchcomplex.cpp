@@ -2,10 +2,10 @@
 
 #include "app/logging.h"
 #include "app/servicerequest.h"
+#include "searchreply.h"
 #include "songmaps.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QUrlQuery>
@@ -61,21 +61,10 @@ void SearchComplex::onReplyFinished(QNetworkReply *reply)
     emit isLoadingChanged();
     emit loadFinished();
 
-    if (reply->error() != QNetworkReply::NoError) {
-        qCWarning(lcCatalogue).noquote() << "Network error:" << reply->errorString();
+    const std::optional<QJsonObject> body = SearchReply::successfulObject(reply, "errcode:");
+    if (!body)
         return;
-    }
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-    if (document.isNull()) {
-        qCDebug(lcCatalogue) << "Failed to parse JSON";
-        return;
-    }
-    const QJsonObject root = document.object();
-    const int errorCode = root.value(QLatin1String("errcode")).toInt();
-    if (errorCode != 0) {
-        qCWarning(lcCatalogue) << "errcode:" << errorCode;
-        return;
-    }
+    const QJsonObject &root = *body;
 
     if (!m_appending)
         m_items.clear();
