@@ -9,15 +9,14 @@
 
 // The home page and the featured-playlist page with the real recommendation
 // controller and player against the local music service.
-class TestHomePages : public QObject
+class TestHomePages : public UiTestCase
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+public:
+    TestHomePages();
 
+private slots:
     void homeShowsTheServiceLists();
     void bannerPlaysAllTopSongsOnlyWhenLoaded();
     void refreshFadesAndAsksAgain();
@@ -30,37 +29,20 @@ private slots:
 private:
     void loadHomeLists();
     QStringList trackTitles() const;
-
-    std::unique_ptr<UiHarness> m_ui;
 };
 
 namespace {
 
 // Home under a playlist page created on its first opening and kept, as the
 // page stack does.
-const QByteArray host = R"(
-import QtQuick
-import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/ComponentPage"
-ApplicationWindow {
-    id: root
-    width: 1057
-    height: 752
-    visible: true
-    property var pushes: []
-    property var added: []
+const QByteArray host = UiHarness::hostDocument(R"(
     property bool showDetail: false
     Connections {
         target: BasicConfig
         function onPushPage(url) {
-            root.pushes = root.pushes.concat([url])
             root.showDetail = url === BasicConfig.playlistDetailPageUrl
             if (root.showDetail)
                 detailLoader.active = true
-        }
-        function onSongAdded(text) {
-            root.added = root.added.concat([text])
         }
     }
     HomePage {
@@ -80,28 +62,13 @@ ApplicationWindow {
         visible: root.showDetail
         source: "qrc:/Src/ComponentPage/PlaylistDetailPage.qml"
     }
-}
-)";
+)");
 
 } // namespace
 
-void TestHomePages::initTestCase()
+TestHomePages::TestHomePages()
+    : UiTestCase(host)
 {
-    QString error;
-    QVERIFY2(UiHarness::startService(&error), qPrintable(error));
-}
-
-void TestHomePages::init()
-{
-    m_ui = std::make_unique<UiHarness>();
-    const QString error = m_ui->load(host);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-}
-
-void TestHomePages::cleanup()
-{
-    UiHarness::service().resetFaults();
-    m_ui.reset();
 }
 
 void TestHomePages::loadHomeLists()

@@ -9,15 +9,14 @@
 
 // The login dialog and the login status of the top bar with the real account
 // controller against the local music service.
-class TestLoginUi : public QObject
+class TestLoginUi : public UiTestCase
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+public:
+    TestLoginUi();
 
+private slots:
     void numberLengthIsCheckedAfterTrimming_data();
     void numberLengthIsCheckedAfterTrimming();
     void codeRequestStartsSixtySecondCooldown();
@@ -36,23 +35,11 @@ private:
     bool dialogGone() { return !m_ui->eval(QStringLiteral("loginPopup.visible")).toBool(); }
     void setField(const QString &name, const QString &text);
     int requests(const QString &path) const { return UiHarness::requestCount(path); }
-
-    std::unique_ptr<UiHarness> m_ui;
 };
 
 namespace {
 
-const QByteArray host = R"(
-import QtQuick
-import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/Rightpage"
-import "qrc:/Src/ComponentPage"
-ApplicationWindow {
-    id: root
-    width: 1057
-    height: 752
-    visible: true
+const QByteArray host = UiHarness::hostDocument(R"(
     LoginStatus {
         id: status
         x: 800
@@ -61,8 +48,7 @@ ApplicationWindow {
     LoginPage {
         id: loginPopup
     }
-}
-)";
+)");
 
 // Each test uses numbers of its own: the service prints the last code per number.
 int nextMobile = 0;
@@ -74,23 +60,9 @@ QString freshMobile()
 
 } // namespace
 
-void TestLoginUi::initTestCase()
+TestLoginUi::TestLoginUi()
+    : UiTestCase(host)
 {
-    QString error;
-    QVERIFY2(UiHarness::startService(&error), qPrintable(error));
-}
-
-void TestLoginUi::init()
-{
-    m_ui = std::make_unique<UiHarness>();
-    const QString error = m_ui->load(host);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-}
-
-void TestLoginUi::cleanup()
-{
-    UiHarness::service().resetFaults();
-    m_ui.reset();
 }
 
 void TestLoginUi::openDialog()

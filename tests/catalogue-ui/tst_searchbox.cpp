@@ -10,15 +10,14 @@
 
 // The search box of the top bar with the real search controllers against the
 // local music service; a minimal page stack answers its navigation.
-class TestSearchBox : public QObject
+class TestSearchBox : public UiTestCase
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+public:
+    TestSearchBox();
 
+private slots:
     void typingQuicklySendsOneSuggestionRequest();
     void clearingEmptiesSuggestionsWithoutRequest();
     void blanksSendNoRequestButEnterSearchesThem();
@@ -41,33 +40,15 @@ private:
     int searchRequests() const { return UiHarness::requestCount(QStringLiteral("/search")); }
     QStringList shownTexts(const QString &objectName) const;
     void addHistory(int count);
-
-    std::unique_ptr<UiHarness> m_ui;
 };
 
 namespace {
 
-const QByteArray host = R"(
-import QtQuick
-import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/Rightpage"
-import "qrc:/Src/ComponentPage"
-ApplicationWindow {
-    id: root
-    width: 1057
-    height: 752
-    visible: true
-    property var pushes: []
-    property var indexes: []
+const QByteArray host = UiHarness::hostDocument(R"(
     Connections {
         target: BasicConfig
-        function onPushsearchsongPage(url) {
-            root.pushes = root.pushes.concat([url])
+        function onPushsearchsongPage() {
             BasicConfig.searchKeywordchange()
-        }
-        function onIndexchange(index) {
-            root.indexes = root.indexes.concat([index])
         }
     }
     SearchresultPage {
@@ -81,28 +62,13 @@ ApplicationWindow {
         x: 230
         y: 12
     }
-}
-)";
+)");
 
 } // namespace
 
-void TestSearchBox::initTestCase()
+TestSearchBox::TestSearchBox()
+    : UiTestCase(host)
 {
-    QString error;
-    QVERIFY2(UiHarness::startService(&error), qPrintable(error));
-}
-
-void TestSearchBox::init()
-{
-    m_ui = std::make_unique<UiHarness>();
-    const QString error = m_ui->load(host);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-}
-
-void TestSearchBox::cleanup()
-{
-    UiHarness::service().resetFaults();
-    m_ui.reset();
 }
 
 void TestSearchBox::openPopup()

@@ -9,15 +9,14 @@
 
 // The search result page and its list with the real search controller
 // against the local music service.
-class TestSearchResults : public QObject
+class TestSearchResults : public UiTestCase
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+public:
+    TestSearchResults();
 
+private slots:
     void countAndDurationTexts_data();
     void countAndDurationTexts();
     void headerShowsKeywordCountAndGoesBack();
@@ -32,40 +31,14 @@ private:
     void searchFor(const QString &keyword);
     int searchRequests() const { return UiHarness::requestCount(QStringLiteral("/search")); }
     QQuickItem *list() const { return m_ui->find(QStringLiteral("resultList")); }
-
-    std::unique_ptr<UiHarness> m_ui;
 };
 
 namespace {
 
-const QByteArray host = R"(
-import QtQuick
-import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/ComponentPage"
-import "qrc:/Src/ComponentPage/Formats.js" as Formats
-ApplicationWindow {
-    id: root
-    width: 1057
-    height: 752
-    visible: true
-    property var pushes: []
-    property var indexes: []
-    property var added: []
+const QByteArray host
+    = UiHarness::hostDocument(R"(
     function format(name, value) {
         return Formats[name](value)
-    }
-    Connections {
-        target: BasicConfig
-        function onPushPage(url) {
-            root.pushes = root.pushes.concat([url])
-        }
-        function onIndexchange(index) {
-            root.indexes = root.indexes.concat([index])
-        }
-        function onSongAdded(text) {
-            root.added = root.added.concat([text])
-        }
     }
     SearchresultPage {
         x: 200
@@ -73,28 +46,14 @@ ApplicationWindow {
         width: 857
         height: 592
     }
-}
-)";
+)",
+                              R"(import "qrc:/Src/ComponentPage/Formats.js" as Formats)");
 
 } // namespace
 
-void TestSearchResults::initTestCase()
+TestSearchResults::TestSearchResults()
+    : UiTestCase(host)
 {
-    QString error;
-    QVERIFY2(UiHarness::startService(&error), qPrintable(error));
-}
-
-void TestSearchResults::init()
-{
-    m_ui = std::make_unique<UiHarness>();
-    const QString error = m_ui->load(host);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-}
-
-void TestSearchResults::cleanup()
-{
-    UiHarness::service().resetFaults();
-    m_ui.reset();
 }
 
 void TestSearchResults::searchFor(const QString &keyword)

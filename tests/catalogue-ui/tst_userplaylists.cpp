@@ -11,15 +11,14 @@
 
 // "我的歌单" with the real account controller and player against the local
 // music service.
-class TestUserPlaylists : public QObject
+class TestUserPlaylists : public UiTestCase
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+public:
+    TestUserPlaylists();
 
+private slots:
     void tracksAreNormalised_data();
     void tracksAreNormalised();
     void loggedOutInvitesToLogIn();
@@ -42,32 +41,14 @@ private:
     }
     QList<QQuickItem *> trackRows() const { return m_ui->shown(QStringLiteral("userTrackRow")); }
     void scrollToEnd(const QString &list) { m_ui->scrollToEnd(m_ui->find(list)); }
-
-    std::unique_ptr<UiHarness> m_ui;
 };
 
 namespace {
 
-const QByteArray host = R"(
-import QtQuick
-import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/ComponentPage"
-import "qrc:/Src/ComponentPage/UserPlaylistData.js" as Data
-ApplicationWindow {
-    id: root
-    width: 1057
-    height: 752
-    visible: true
-    property var added: []
+const QByteArray host
+    = UiHarness::hostDocument(R"(
     function normalise(json) {
         return Data.normalised(JSON.parse(json))
-    }
-    Connections {
-        target: BasicConfig
-        function onSongAdded(text) {
-            root.added = root.added.concat([text])
-        }
     }
     UserPlaylistPage {
         id: page
@@ -79,8 +60,8 @@ ApplicationWindow {
     LoginPage {
         id: loginPopup
     }
-}
-)";
+)",
+                              R"(import "qrc:/Src/ComponentPage/UserPlaylistData.js" as Data)");
 
 int nextMobile = 0;
 QString freshMobile()
@@ -91,21 +72,9 @@ QString freshMobile()
 
 } // namespace
 
-void TestUserPlaylists::initTestCase()
+TestUserPlaylists::TestUserPlaylists()
+    : UiTestCase()
 {
-    QString error;
-    QVERIFY2(UiHarness::startService(&error), qPrintable(error));
-}
-
-void TestUserPlaylists::init()
-{
-    m_ui = std::make_unique<UiHarness>();
-}
-
-void TestUserPlaylists::cleanup()
-{
-    UiHarness::service().resetFaults();
-    m_ui.reset();
 }
 
 void TestUserPlaylists::loadPage()

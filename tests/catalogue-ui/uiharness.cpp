@@ -133,6 +133,43 @@ UiHarness::~UiHarness()
     m_hostSearch.reset();
 }
 
+QByteArray UiHarness::hostDocument(const QByteArray &items, const QByteArray &imports)
+{
+    return R"(
+import QtQuick
+import QtQuick.Controls
+import "qrc:/Src/BasicConfig"
+import "qrc:/Src/Rightpage"
+import "qrc:/Src/ComponentPage"
+)" + imports
+        + R"(
+ApplicationWindow {
+    id: root
+    width: 1057
+    height: 752
+    visible: true
+    property var pushes: []
+    property var indexes: []
+    property var added: []
+    Connections {
+        target: BasicConfig
+        function onPushPage(url) {
+            root.pushes = root.pushes.concat([url])
+        }
+        function onPushsearchsongPage(url) {
+            root.pushes = root.pushes.concat([url])
+        }
+        function onIndexchange(index) {
+            root.indexes = root.indexes.concat([index])
+        }
+        function onSongAdded(text) {
+            root.added = root.added.concat([text])
+        }
+    }
+)" + items
+        + "\n}\n";
+}
+
 QString UiHarness::load(const QByteArray &hostDocument)
 {
     m_engine = std::make_unique<QQmlEngine>();
@@ -386,4 +423,30 @@ QJsonObject UiHarness::waitForRoomSong(const QString &songhash)
             return item.toObject();
     }
     return {};
+}
+
+UiTestCase::UiTestCase(QByteArray host)
+    : m_host(std::move(host))
+{
+}
+
+void UiTestCase::initTestCase()
+{
+    QString error;
+    QVERIFY2(UiHarness::startService(&error), qPrintable(error));
+}
+
+void UiTestCase::init()
+{
+    m_ui = std::make_unique<UiHarness>();
+    if (m_host.isEmpty())
+        return;
+    const QString error = m_ui->load(m_host);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void UiTestCase::cleanup()
+{
+    UiHarness::service().resetFaults();
+    m_ui.reset();
 }

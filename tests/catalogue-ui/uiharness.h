@@ -5,13 +5,13 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QObject>
 #include <QPointF>
 #include <QString>
 #include <QVariant>
 
 class GetHostSearch;
 class PlaylistManager;
-class QObject;
 class RoomPeer;
 class QQmlEngine;
 class QQuickItem;
@@ -41,8 +41,12 @@ public:
     // Number of requests the service has logged for the path so far.
     static int requestCount(const QString &path);
 
-    // Creates the window from a host document (an ApplicationWindow importing
-    // the page folders by "qrc:/Src/..."). Returns an error text, or "".
+    // A window document (id "root") holding `items`, with the page folders and
+    // `imports` imported. It records what the pages ask of the navigation:
+    // root.pushes (pages pushed either way), root.indexes (left selections)
+    // and root.added (song notices).
+    static QByteArray hostDocument(const QByteArray &items, const QByteArray &imports = {});
+    // Creates the window from a host document. Returns an error text, or "".
     QString load(const QByteArray &hostDocument);
 
     QQuickWindow *window() const { return m_window; }
@@ -105,6 +109,28 @@ private:
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QObject> m_root;
     QQuickWindow *m_window = nullptr;
+};
+
+// A test program of this folder: the service starts once, every test gets a
+// fresh harness with the host document loaded (none when it is empty), and
+// the service's faults are switched off after each test.
+class UiTestCase : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit UiTestCase(QByteArray host = {});
+
+protected:
+    std::unique_ptr<UiHarness> m_ui;
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+private:
+    QByteArray m_host;
 };
 
 // Test programs of this folder keep their settings and account data in
