@@ -2,7 +2,7 @@
 #include "updater/appupdater.h"
 #include "updater/installerfile.h"
 #include "updater/updateinfo.h"
-#include "updateserver.h"
+#include "updatertestcase.h"
 
 #include <memory>
 #include <QCryptographicHash>
@@ -55,15 +55,11 @@ QJsonObject fields(const QString &version, const QString &url, const QString &md
 
 } // namespace
 
-class TestAppUpdater : public QObject
+class TestAppUpdater : public UpdaterTestCase
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void compareVersions_data();
     void compareVersions();
     void checkReadsBothReplyForms_data();
@@ -87,36 +83,11 @@ private slots:
 
 private:
     void check(const QByteArray &body);
+    // Offers the installer at the route ("files", "slow" or "missing") with that digest.
+    void offer(const char *route, const QString &md5,
+               const QString &version = QStringLiteral("0.6.0"));
     void downloadToEnd(QSignalSpy &finished, QSignalSpy &failed);
-
-    QByteArray m_tmpBase;
-    std::unique_ptr<UpdateServer> m_server;
-    std::unique_ptr<QTemporaryDir> m_temp;
-    std::unique_ptr<AppUpdater> m_updater;
 };
-
-void TestAppUpdater::initTestCase()
-{
-    m_tmpBase = QDir::tempPath().toUtf8();
-    m_server = std::make_unique<UpdateServer>();
-    qputenv("MIRELO_SERVICE_BASE", m_server->serviceBase().toUtf8());
-    ServiceSettings::reload();
-}
-
-void TestAppUpdater::init()
-{
-    qputenv("TMPDIR", m_tmpBase);
-    m_temp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_temp->isValid());
-    qputenv("TMPDIR", m_temp->path().toUtf8());
-    m_updater = std::make_unique<AppUpdater>();
-}
-
-void TestAppUpdater::cleanup()
-{
-    m_updater.reset();
-    m_temp.reset();
-}
 
 void TestAppUpdater::check(const QByteArray &body)
 {
@@ -124,6 +95,11 @@ void TestAppUpdater::check(const QByteArray &body)
     QSignalSpy finished(m_updater.get(), &AppUpdater::checkFinished);
     m_updater->checkForUpdate();
     QVERIFY(finished.wait(5000));
+}
+
+void TestAppUpdater::offer(const char *route, const QString &md5, const QString &version)
+{
+    check(checkReply(fields(version, m_server->fileUrl(route), md5), true));
 }
 
 void TestAppUpdater::downloadToEnd(QSignalSpy &finished, QSignalSpy &failed)
@@ -296,7 +272,7 @@ void TestAppUpdater::downloadVerifiesDigest()
 
     const QByteArray body = installerBody(300 * 1024);
     m_server->setInstaller(body);
-    check(checkReply(fields(QStringLiteral("0.6.0"), m_server->fileUrl("files"), md5), true));
+    offer("files", md5);
     const qsizetype before = m_server->installerRequests().size();
 
     QSignalSpy finished(m_updater.get(), &AppUpdater::downloadFinished);
@@ -341,8 +317,7 @@ void TestAppUpdater::downloadIgnoredWithoutUrlOrWhileRunning()
     QCOMPARE(m_updater->installerPath(), QString());
 
     m_server->setInstaller(installerBody(200 * 1024));
-    check(checkReply(
-        fields(QStringLiteral("0.6.0"), m_server->fileUrl("slow"), QStringLiteral("ab")), true));
+    offer("slow", QStringLiteral("ab"));
     const qsizetype before = m_server->installerRequests().size();
     m_updater->downloadUpdate();
     QCOMPARE(downloading.count(), 1);
@@ -373,7 +348,7 @@ void TestAppUpdater::unsafeVersionWritesNothing()
     QVERIFY(!InstallerFile::isSafeVersion(version));
 
     m_server->setInstaller(installerBody(1024));
-    check(checkReply(fields(version, m_server->fileUrl("files"), QStringLiteral("ab")), true));
+    offer("files", QStringLiteral("ab"), version);
     QCOMPARE(m_updater->latestVersion(), version);
     const qsizetype before = m_server->installerRequests().size();
 
@@ -394,8 +369,7 @@ void TestAppUpdater::unsafeVersionWritesNothing()
 void TestAppUpdater::unwritableTempFolder()
 {
     qputenv("TMPDIR", QDir(m_temp->path()).filePath(QStringLiteral("missing/folder")).toUtf8());
-    check(checkReply(
-        fields(QStringLiteral("0.6.0"), m_server->fileUrl("files"), QStringLiteral("ab")), true));
+    offer("files", QStringLiteral("ab"));
     QSignalSpy failed(m_updater.get(), &AppUpdater::downloadFailed);
     QSignalSpy downloading(m_updater.get(), &AppUpdater::downloadingChanged);
     m_updater->downloadUpdate();
@@ -421,9 +395,7 @@ void TestAppUpdater::linkAtInstallerPathIsNotFollowed()
 
     const QByteArray body = installerBody(32 * 1024);
     m_server->setInstaller(body);
-    check(checkReply(fields(QStringLiteral("0.6.0"), m_server->fileUrl("files"),
-                            QString::fromLatin1(md5Hex(body))),
-                     true));
+    offer("files", QString::fromLatin1(md5Hex(body)));
     QSignalSpy finished(m_updater.get(), &AppUpdater::downloadFinished);
     QSignalSpy failed(m_updater.get(), &AppUpdater::downloadFailed);
     downloadToEnd(finished, failed);
@@ -473,9 +445,7 @@ void TestAppUpdater::cancelMidDownload()
 {
     const QByteArray body = installerBody(400 * 1024);
     m_server->setInstaller(body);
-    check(checkReply(fields(QStringLiteral("0.6.0"), m_server->fileUrl("slow"),
-                            QString::fromLatin1(md5Hex(body))),
-                     true));
+    offer("slow", QString::fromLatin1(md5Hex(body)));
 
     QSignalSpy failed(m_updater.get(), &AppUpdater::downloadFailed);
     QSignalSpy finished(m_updater.get(), &AppUpdater::downloadFinished);
@@ -507,9 +477,7 @@ void TestAppUpdater::cancelWithoutDownloadKeepsInstaller()
 {
     const QByteArray body = installerBody(64 * 1024);
     m_server->setInstaller(body);
-    check(checkReply(fields(QStringLiteral("0.6.0"), m_server->fileUrl("files"),
-                            QString::fromLatin1(md5Hex(body))),
-                     true));
+    offer("files", QString::fromLatin1(md5Hex(body)));
     QSignalSpy finished(m_updater.get(), &AppUpdater::downloadFinished);
     QSignalSpy failed(m_updater.get(), &AppUpdater::downloadFailed);
     downloadToEnd(finished, failed);
@@ -525,8 +493,7 @@ void TestAppUpdater::cancelWithoutDownloadKeepsInstaller()
 
 void TestAppUpdater::failedDownloadIsNotInstallable()
 {
-    check(checkReply(
-        fields(QStringLiteral("0.6.0"), m_server->fileUrl("missing"), QStringLiteral("ab")), true));
+    offer("missing", QStringLiteral("ab"));
     QSignalSpy finished(m_updater.get(), &AppUpdater::downloadFinished);
     QSignalSpy failed(m_updater.get(), &AppUpdater::downloadFailed);
     downloadToEnd(finished, failed);
@@ -544,8 +511,7 @@ void TestAppUpdater::failedDownloadIsNotInstallable()
 void TestAppUpdater::destructionCancelsDownload()
 {
     m_server->setInstaller(installerBody(400 * 1024));
-    check(checkReply(
-        fields(QStringLiteral("0.6.0"), m_server->fileUrl("slow"), QStringLiteral("ab")), true));
+    offer("slow", QStringLiteral("ab"));
     m_updater->downloadUpdate();
     const QString path = m_updater->installerPath();
     QTRY_VERIFY(QFileInfo(path).size() > 0);

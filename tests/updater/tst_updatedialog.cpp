@@ -1,7 +1,7 @@
 #include "app/servicesettings.h"
 #include "app/shapedimageprovider.h"
 #include "updater/appupdater.h"
-#include "updateserver.h"
+#include "updatertestcase.h"
 
 #include <memory>
 #include <QCryptographicHash>
@@ -19,13 +19,12 @@
 #include <QtTest>
 
 // The update dialog driven by the real updater against a scripted service.
-class TestUpdateDialog : public QObject
+class TestUpdateDialog : public UpdaterTestCase
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void init();
     void cleanup();
 
     void openedWithoutUpdate();
@@ -46,10 +45,6 @@ private:
     void click(const char *name);
     bool isOpen() const;
 
-    QByteArray m_tmpBase;
-    std::unique_ptr<UpdateServer> m_server;
-    std::unique_ptr<QTemporaryDir> m_temp;
-    std::unique_ptr<AppUpdater> m_updater;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QObject> m_root;
     QQuickWindow *m_window = nullptr;
@@ -59,19 +54,7 @@ private:
 void TestUpdateDialog::initTestCase()
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    m_tmpBase = QDir::tempPath().toUtf8();
-    m_server = std::make_unique<UpdateServer>();
-    qputenv("MIRELO_SERVICE_BASE", m_server->serviceBase().toUtf8());
-    ServiceSettings::reload();
-}
-
-void TestUpdateDialog::init()
-{
-    qputenv("TMPDIR", m_tmpBase);
-    m_temp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_temp->isValid());
-    qputenv("TMPDIR", m_temp->path().toUtf8());
-    m_updater = std::make_unique<AppUpdater>();
+    startProgram();
 }
 
 void TestUpdateDialog::cleanup()
@@ -80,8 +63,7 @@ void TestUpdateDialog::cleanup()
     m_engine.reset();
     m_window = nullptr;
     m_dialog = nullptr;
-    m_updater.reset();
-    m_temp.reset();
+    endTest();
 }
 
 void TestUpdateDialog::createWindow()

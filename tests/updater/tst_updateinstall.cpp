@@ -2,7 +2,7 @@
 #include "platform/installerlauncher.h"
 #include "serviceprocess.h"
 #include "updater/appupdater.h"
-#include "updateserver.h"
+#include "updatertestcase.h"
 
 #include <memory>
 #include <QCryptographicHash>
@@ -18,15 +18,11 @@
 
 // Check, download, verify and start an installer end to end: the "installer"
 // is a shell script that records how it was started.
-class TestUpdateInstall : public QObject
+class TestUpdateInstall : public UpdaterTestCase
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void installBeforeDownloadDoesNothing();
     void installerThatCannotStart();
     void removedInstallerIsNotStarted();
@@ -36,35 +32,7 @@ private slots:
 
 private:
     void checkAndDownload(const QByteArray &installer);
-
-    QByteArray m_tmpBase;
-    std::unique_ptr<UpdateServer> m_server;
-    std::unique_ptr<QTemporaryDir> m_temp;
-    std::unique_ptr<AppUpdater> m_updater;
 };
-
-void TestUpdateInstall::initTestCase()
-{
-    m_tmpBase = QDir::tempPath().toUtf8();
-    m_server = std::make_unique<UpdateServer>();
-    qputenv("MIRELO_SERVICE_BASE", m_server->serviceBase().toUtf8());
-    ServiceSettings::reload();
-}
-
-void TestUpdateInstall::init()
-{
-    qputenv("TMPDIR", m_tmpBase);
-    m_temp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_temp->isValid());
-    qputenv("TMPDIR", m_temp->path().toUtf8());
-    m_updater = std::make_unique<AppUpdater>();
-}
-
-void TestUpdateInstall::cleanup()
-{
-    m_updater.reset();
-    m_temp.reset();
-}
 
 void TestUpdateInstall::checkAndDownload(const QByteArray &installer)
 {

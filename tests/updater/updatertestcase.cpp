@@ -1,0 +1,34 @@
+#include "updatertestcase.h"
+
+#include "app/servicesettings.h"
+#include "updater/appupdater.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+UpdaterTestCase::UpdaterTestCase() = default;
+UpdaterTestCase::~UpdaterTestCase() = default;
+
+void UpdaterTestCase::startProgram()
+{
+    m_tmpBase = QDir::tempPath().toUtf8();
+    m_server = std::make_unique<UpdateServer>();
+    qputenv("MIRELO_SERVICE_BASE", m_server->serviceBase().toUtf8());
+    ServiceSettings::reload();
+}
+
+void UpdaterTestCase::startTest()
+{
+    qputenv("TMPDIR", m_tmpBase);
+    m_temp = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_temp->isValid());
+    qputenv("TMPDIR", m_temp->path().toUtf8());
+    m_updater = std::make_unique<AppUpdater>();
+}
+
+void UpdaterTestCase::endTest()
+{
+    m_updater.reset();
+    m_temp.reset();
+}
