@@ -14,6 +14,24 @@ QJsonObject request(int action, const QString &userid, const std::optional<QJson
     return object;
 }
 
+QJsonObject songParams(const QString &songname, const QString &songhash, const QString &singername,
+                       const QString &albumname, const QString &duration, const QString &coverurl)
+{
+    return {
+        { QStringLiteral("songname"), songname },     { QStringLiteral("songhash"), songhash },
+        { QStringLiteral("singername"), singername }, { QStringLiteral("albumname"), albumname },
+        { QStringLiteral("duration"), duration },     { QStringLiteral("coverurl"), coverurl }
+    };
+}
+
+QJsonObject songParams(const QVariantMap &song)
+{
+    const auto field
+        = [&song](const char *key) { return song.value(QLatin1String(key)).toString(); };
+    return songParams(field("songname"), field("songhash"), field("singername"),
+                      field("album_name"), field("duration"), field("union_cover"));
+}
+
 int actionOf(const QJsonObject &message)
 {
     const QJsonValue value = message.value(QLatin1String("action"));

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QVariantMap>
 
 // The request envelope of the room protocol.
 namespace RoomProtocol {
@@ -13,6 +14,13 @@ namespace RoomProtocol {
 // {"action", ["params",] "userid"}; serialised compactly its keys read in that order.
 QJsonObject request(int action, const QString &userid,
                     const std::optional<QJsonObject> &params = std::nullopt);
+
+// The "params" of an add-song request.
+QJsonObject songParams(const QString &songname, const QString &songhash, const QString &singername,
+                       const QString &albumname, const QString &duration, const QString &coverurl);
+// The same for a song map ("songname", "songhash", "singername", "album_name", "duration",
+// "union_cover").
+QJsonObject songParams(const QVariantMap &song);
 
 // The "action" member as an integer; missing, fractional or not a number gives -1.
 int actionOf(const QJsonObject &message);

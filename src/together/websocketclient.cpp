@@ -366,11 +366,8 @@ void WebSocketClient::addSongToTogether(const QString &songname, const QString &
                                         const QString &singername, const QString &albumname,
                                         const QString &duration, const QString &coverurl)
 {
-    const QJsonObject params {
-        { QStringLiteral("songname"), songname },     { QStringLiteral("songhash"), songhash },
-        { QStringLiteral("singername"), singername }, { QStringLiteral("albumname"), albumname },
-        { QStringLiteral("duration"), duration },     { QStringLiteral("coverurl"), coverurl }
-    };
+    const QJsonObject params
+        = RoomProtocol::songParams(songname, songhash, singername, albumname, duration, coverurl);
     m_addSongPending = true;
     emit serverNotice(QStringLiteral("正在添加到一起听..."), QStringLiteral("loading"));
     sendRequest(RoomProtocol::AddSong, params);

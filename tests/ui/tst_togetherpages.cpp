@@ -6,6 +6,8 @@
 #include "visualtree.h"
 
 #include "app/servicesettings.h"
+#include "catalogue/songmaps.h"
+#include "together/roomprotocol.h"
 #include "together/websocketclient.h"
 
 #include <csignal>
@@ -247,27 +249,9 @@ void TestTogetherPages::addSongsFromPeer(int count)
 {
     const QList<QJsonObject> songs = searchSongs(QStringLiteral("夏"), count);
     QCOMPARE(songs.size(), count);
-    for (const QJsonObject &song : songs) {
-        const int duration = song.value(QLatin1String("duration")).toInt();
-        m_peer->sendRequest(
-            205, QStringLiteral("2"),
-            QJsonObject {
-                { QStringLiteral("songname"), song.value(QLatin1String("songname")) },
-                { QStringLiteral("songhash"), song.value(QLatin1String("hash")) },
-                { QStringLiteral("singername"), song.value(QLatin1String("singername")) },
-                { QStringLiteral("albumname"), song.value(QLatin1String("album_name")) },
-                { QStringLiteral("duration"),
-                  QStringLiteral("%1:%2")
-                      .arg(duration / 60)
-                      .arg(duration % 60, 2, 10, QLatin1Char('0')) },
-                { QStringLiteral("coverurl"),
-                  song.value(QLatin1String("trans_param"))
-                      .toObject()
-                      .value(QLatin1String("union_cover"))
-                      .toString()
-                      .replace(QLatin1String("{size}"), QLatin1String("240")) },
-            });
-    }
+    for (const QJsonObject &song : songs)
+        m_peer->sendRequest(RoomProtocol::AddSong, QStringLiteral("2"),
+                            RoomProtocol::songParams(SongMaps::fromSearchResult(song)));
 }
 
 void TestTogetherPages::joinPageInvitesToLogIn()
@@ -463,7 +447,7 @@ void TestTogetherPages::chatLinesSentFromTheInputBar()
     QTRY_VERIFY(!mark->isVisible());
 
     // A line from the other member, its text shown as it was typed.
-    m_peer->sendRequest(300, QStringLiteral("2"),
+    m_peer->sendRequest(RoomProtocol::Chat, QStringLiteral("2"),
                         QJsonObject { { QStringLiteral("message"), QStringLiteral("<b>嗨</b>") } });
     QTRY_VERIFY(timelineSlot(QStringLiteral("<b>嗨</b>")));
     QQuickItem *remote = timelineSlot(QStringLiteral("<b>嗨</b>"));
@@ -514,7 +498,7 @@ void TestTogetherPages::failedLineShowsRetryMark()
 
 void TestTogetherPages::newLinesSlideInOnce()
 {
-    m_peer->sendRequest(300, QStringLiteral("2"),
+    m_peer->sendRequest(RoomProtocol::Chat, QStringLiteral("2"),
                         QJsonObject { { QStringLiteral("message"), QStringLiteral("第一句") } });
     QTRY_VERIFY(timelineSlot(QStringLiteral("第一句")));
     // Just arrived: it starts to the left and fades in.
@@ -524,7 +508,7 @@ void TestTogetherPages::newLinesSlideInOnce()
 
     // Once settled, a later line does not make it slide again.
     QTest::qWait(600);
-    m_peer->sendRequest(300, QStringLiteral("2"),
+    m_peer->sendRequest(RoomProtocol::Chat, QStringLiteral("2"),
                         QJsonObject { { QStringLiteral("message"), QStringLiteral("第二句") } });
     QTRY_VERIFY(timelineSlot(QStringLiteral("第二句")));
     QQuickItem *second = timelineSlot(QStringLiteral("第二句"));

@@ -1,6 +1,8 @@
 #include "togethershots.h"
 
+#include "catalogue/songmaps.h"
 #include "screenshotrunner.h"
+#include "together/roomprotocol.h"
 
 #include <csignal>
 #include <QDeadlineTimer>
@@ -161,10 +163,8 @@ QWebSocket *TogetherShots::addMember(const QString &room, const QString &userid,
 void TogetherShots::send(QWebSocket *member, int action, const QString &userid,
                          const QJsonObject &params)
 {
-    QJsonObject request { { QStringLiteral("action"), action },
-                          { QStringLiteral("userid"), userid } };
-    if (!params.isEmpty())
-        request.insert(QStringLiteral("params"), params);
+    const QJsonObject request = RoomProtocol::request(
+        action, userid, params.isEmpty() ? std::nullopt : std::optional<QJsonObject>(params));
     member->sendTextMessage(
         QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)));
     m_runner.settle(150);
@@ -188,26 +188,8 @@ QList<QJsonObject> TogetherShots::catalogueSongs(const QString &keyword, int cou
                                 .toArray();
     reply->deleteLater();
     QList<QJsonObject> songs;
-    for (const QJsonValue &value : info) {
-        const QJsonObject song = value.toObject();
-        const int seconds = song.value(QLatin1String("duration")).toInt();
-        songs.append(QJsonObject {
-            { QStringLiteral("songname"), song.value(QLatin1String("songname")) },
-            { QStringLiteral("songhash"), song.value(QLatin1String("hash")) },
-            { QStringLiteral("singername"), song.value(QLatin1String("singername")) },
-            { QStringLiteral("albumname"), song.value(QLatin1String("album_name")) },
-            { QStringLiteral("duration"),
-              QStringLiteral("%1:%2")
-                  .arg(seconds / 60)
-                  .arg(seconds % 60, 2, 10, QLatin1Char('0')) },
-            { QStringLiteral("coverurl"),
-              song.value(QLatin1String("trans_param"))
-                  .toObject()
-                  .value(QLatin1String("union_cover"))
-                  .toString()
-                  .replace(QLatin1String("{size}"), QLatin1String("240")) },
-        });
-    }
+    for (const QJsonValue &value : info)
+        songs.append(RoomProtocol::songParams(SongMaps::fromSearchResult(value.toObject())));
     return songs;
 }
 
@@ -219,11 +201,11 @@ void TogetherShots::buildRooms()
         = addMember(QStringLiteral("8"), QStringLiteral("9001"), QStringLiteral("安妮"));
     addMember(QStringLiteral("8"), QStringLiteral("9002"), QStringLiteral("Bob"));
     for (int i = 0; i < songs.size() && i < 4; ++i)
-        send(ann, 205, QStringLiteral("9001"), songs.at(i));
+        send(ann, RoomProtocol::AddSong, QStringLiteral("9001"), songs.at(i));
     QWebSocket *eve
         = addMember(QStringLiteral("jazz"), QStringLiteral("9003"), QStringLiteral("Eve"));
     if (songs.size() > 4)
-        send(eve, 205, QStringLiteral("9003"), songs.at(4));
+        send(eve, RoomProtocol::AddSong, QStringLiteral("9003"), songs.at(4));
     addMember(QStringLiteral("午后咖啡馆"), QStringLiteral("9004"), QStringLiteral("Leo"));
 }
 
@@ -261,12 +243,12 @@ int TogetherShots::run()
         return failures + 1;
     QWebSocket *ann = m_members.at(0).get();
     QWebSocket *bob = m_members.at(1).get();
-    send(ann, 300, QStringLiteral("9001"),
+    send(ann, RoomProtocol::Chat, QStringLiteral("9001"),
          { { QStringLiteral("message"), QStringLiteral("大家好，今天一起听夏天的歌吧") } });
-    send(bob, 300, QStringLiteral("9002"),
+    send(bob, RoomProtocol::Chat, QStringLiteral("9002"),
          { { QStringLiteral("message"), QStringLiteral("好呀！第一首就很好听") } });
     m_runner.runScript(QStringLiteral("websocket.sendChatMessage('我把喜欢的几首也加进去了')"));
-    send(ann, 300, QStringLiteral("9001"),
+    send(ann, RoomProtocol::Chat, QStringLiteral("9001"),
          { { QStringLiteral("message"), QStringLiteral("下一首是谁加的？") } });
     m_runner.settle(settleMs);
 
