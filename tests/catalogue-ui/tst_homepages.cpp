@@ -214,6 +214,10 @@ void TestHomePages::detailActionsQueueNextAndPlayAll()
     QTRY_VERIFY(m_ui->isShown(QStringLiteral("trackPlayNextButton")));
     QVERIFY(m_ui->isShown(QStringLiteral("trackPlayNowButton")));
     QVERIFY(!m_ui->isShown(QStringLiteral("trackAddToRoomButton")));
+    // The actions end inside the row, before its 10 px margin.
+    QQuickItem *next = m_ui->shown(QStringLiteral("trackPlayNextButton")).at(0);
+    QVERIFY2(next->mapToItem(row, QPointF(next->width(), 0)).x() <= row->width() - 10,
+             qPrintable(QString::number(next->mapToItem(row, QPointF(next->width(), 0)).x())));
     m_ui->player()->addSong(QStringLiteral("旧歌"), QStringLiteral("old-hash"), {}, {}, {}, {});
     m_ui->click(QStringLiteral("trackPlayNextButton"));
     // Nothing is current: "next" is the front of the queue.

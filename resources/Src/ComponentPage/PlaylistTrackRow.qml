@@ -35,12 +35,14 @@ Rectangle {
     }
 
     Row {
+        id: content
         anchors.fill: parent
         anchors.leftMargin: 10
         anchors.rightMargin: 10
         spacing: 12
 
         Text {
+            id: numberColumn
             width: 30
             anchors.verticalCenter: parent.verticalCenter
             horizontalAlignment: Text.AlignHCenter
@@ -51,6 +53,7 @@ Rectangle {
         }
 
         RoundedImage {
+            id: cover
             anchors.verticalCenter: parent.verticalCenter
             width: 40
             height: 40
@@ -62,7 +65,11 @@ Rectangle {
 
         Column {
             anchors.verticalCenter: parent.verticalCenter
-            width: row.width - 260
+            // 260 px narrower than the row, and narrower still when the
+            // actions would otherwise reach past the row's end.
+            width: Math.min(row.width - 260,
+                            content.width - numberColumn.width - cover.width - 3 * content.spacing
+                            - (row.hovered ? actions.width : duration.width))
             spacing: 4
 
             Text {
@@ -90,6 +97,7 @@ Rectangle {
         }
 
         Row {
+            id: actions
             anchors.verticalCenter: parent.verticalCenter
             spacing: 8
             visible: row.hovered
@@ -135,6 +143,7 @@ Rectangle {
         }
 
         Text {
+            id: duration
             anchors.verticalCenter: parent.verticalCenter
             visible: !row.hovered
             text: row.track.duration || ""
