@@ -45,10 +45,8 @@ void UserManager::onStoredTokens(const QString &token, const QString &vipToken)
 
 void UserManager::send(const QString &path, const QueryItems &items, Handler handler)
 {
-    QUrlQuery query;
-    query.setQueryItems(items);
     QNetworkReply *reply = m_network.post(
-        ServiceRequest::post(path, query, ServiceRequest::Agent::Account), QByteArray());
+        ServiceRequest::post(path, items, ServiceRequest::Agent::Account), QByteArray());
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, handler] { (this->*handler)(reply); });
 }

@@ -4,12 +4,11 @@
 
 namespace ServiceRequest {
 
-QString encodeQuery(const QUrlQuery &query)
+QString encodeQuery(const QueryItems &items)
 {
-    // QUrlQuery leaves "+" and "&"-like characters that servers would
-    // misread; every key and value is percent-encoded as one whole value.
+    // Servers misread a bare "+", "&" or "%": every key and value is
+    // percent-encoded as one whole value.
     QStringList parts;
-    const auto items = query.queryItems(QUrl::FullyDecoded);
     for (const auto &[key, value] : items) {
         parts << QString::fromLatin1(QUrl::toPercentEncoding(key) + '='
                                      + QUrl::toPercentEncoding(value));
@@ -17,18 +16,11 @@ QString encodeQuery(const QUrlQuery &query)
     return parts.join(QLatin1Char('&'));
 }
 
-QUrl endpoint(const QString &path, const QUrlQuery &query)
+QUrl endpoint(const QString &path, const QueryItems &items)
 {
     QUrl url(ServiceSettings::serviceBase() + path);
-    if (!query.isEmpty())
-        url.setQuery(encodeQuery(query), QUrl::StrictMode);
-    return url;
-}
-
-QUrl songUrlEndpoint(const QUrlQuery &query)
-{
-    QUrl url = endpoint(QStringLiteral("/song/url"), query);
-    url.setScheme(QStringLiteral("http"));
+    if (!items.isEmpty())
+        url.setQuery(encodeQuery(items), QUrl::StrictMode);
     return url;
 }
 
@@ -54,14 +46,14 @@ QNetworkRequest get(const QUrl &url, Agent agent)
     return request;
 }
 
-QNetworkRequest get(const QString &path, const QUrlQuery &query, Agent agent)
+QNetworkRequest get(const QString &path, const QueryItems &items, Agent agent)
 {
-    return get(endpoint(path, query), agent);
+    return get(endpoint(path, items), agent);
 }
 
-QNetworkRequest post(const QString &path, const QUrlQuery &query, Agent agent)
+QNetworkRequest post(const QString &path, const QueryItems &items, Agent agent)
 {
-    QNetworkRequest request = get(endpoint(path, query), agent);
+    QNetworkRequest request = get(endpoint(path, items), agent);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
     return request;

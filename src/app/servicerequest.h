@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QNetworkRequest>
+#include <QPair>
 #include <QString>
 #include <QUrl>
-#include <QUrlQuery>
 
 // Addresses and headers every request to the music service the same way:
 // parameters as query items (also for POST, whose body stays empty), and the
@@ -16,16 +17,18 @@ enum class Agent {
     Updater, // "MireloMusic/<version>": update check and download
 };
 
-// Every key and value percent-encoded as one value ("+", "&", "#", "%" intact).
-QString encodeQuery(const QUrlQuery &query);
+// Keys and values as plain text, exactly as typed: nothing in them is read as
+// percent-encoding, so "%41" reaches the service as the three characters "%41".
+using QueryItems = QList<QPair<QString, QString>>;
 
-QUrl endpoint(const QString &path, const QUrlQuery &query = {});
-// The song-address request always goes over plain http to the service host.
-QUrl songUrlEndpoint(const QUrlQuery &query);
+// Every key and value percent-encoded as one value ("+", "&", "#", "%" intact).
+QString encodeQuery(const QueryItems &items);
+
+QUrl endpoint(const QString &path, const QueryItems &items = {});
 
 QNetworkRequest get(const QUrl &url, Agent agent = Agent::None);
-QNetworkRequest get(const QString &path, const QUrlQuery &query = {}, Agent agent = Agent::None);
-QNetworkRequest post(const QString &path, const QUrlQuery &query, Agent agent = Agent::Account);
+QNetworkRequest get(const QString &path, const QueryItems &items = {}, Agent agent = Agent::None);
+QNetworkRequest post(const QString &path, const QueryItems &items, Agent agent = Agent::Account);
 
 QByteArray userAgent(Agent agent);
 

@@ -3,6 +3,7 @@
 #include "logging.h"
 
 #include <optional>
+#include <QHostAddress>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
@@ -61,6 +62,12 @@ const Values &values()
     Values v;
     v.serviceBase = validated(base, { QStringLiteral("http"), QStringLiteral("https") },
                               ServiceSettings::defaultServiceBase, "service base");
+    const QUrl secured = ServiceSettings::secured(QUrl(v.serviceBase));
+    if (secured.scheme() != QUrl(v.serviceBase).scheme()) {
+        qCWarning(lcApp) << "Service host" << secured.host()
+                         << "is not on this machine; connecting over https";
+        v.serviceBase = secured.toString(QUrl::FullyEncoded);
+    }
     v.roomServer = validated(room, { QStringLiteral("ws"), QStringLiteral("wss") },
                              ServiceSettings::defaultRoomServer, "room server");
     v.roomCaFile = roomCa.trimmed();
@@ -94,6 +101,21 @@ QString ServiceSettings::settingsFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
         + QStringLiteral("/MireloMusic/mirelo.ini");
+}
+
+bool ServiceSettings::isThisMachine(const QString &host)
+{
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+        || QHostAddress(host).isLoopback();
+}
+
+QUrl ServiceSettings::secured(const QUrl &url)
+{
+    if (url.scheme() != QLatin1String("http") || isThisMachine(url.host()))
+        return url;
+    QUrl upgraded = url;
+    upgraded.setScheme(QStringLiteral("https"));
+    return upgraded;
 }
 
 void ServiceSettings::reload()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 // Where the music service and the room server are reached. Values come from
 // the settings file, overridden by MIRELO_SERVICE_BASE / MIRELO_ROOM_SERVER /
@@ -8,6 +9,7 @@
 class ServiceSettings
 {
 public:
+    // The service base, over https unless its host is this machine.
     static QString serviceBase();
     static QString roomServer();
     // PEM file of an extra certificate authority to trust (a self-hosted room
@@ -16,6 +18,11 @@ public:
     static QString updateCheckUrl();
 
     static QString settingsFilePath();
+
+    static bool isThisMachine(const QString &host);
+    // Plain http is for this machine only: the address with https in place of
+    // http when its host is any other.
+    static QUrl secured(const QUrl &url);
     // Drops the cached values so the next call reads file and environment again.
     static void reload();
 

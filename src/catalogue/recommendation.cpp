@@ -10,11 +10,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
-#include <QUrlQuery>
 
 namespace {
 
-QString serviceAddress(const QString &path, const QUrlQuery &query = {})
+QString serviceAddress(const QString &path, const ServiceRequest::QueryItems &query = {})
 {
     return ServiceRequest::endpoint(path, query).toString(QUrl::FullyEncoded);
 }
@@ -70,8 +69,7 @@ void Recommendation::fetchTopSongs()
 
 void Recommendation::fetchTopPlaylists()
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("pagesize"), QStringLiteral("6"));
+    const ServiceRequest::QueryItems query { { QStringLiteral("pagesize"), QStringLiteral("6") } };
     m_playlistsRequester->fetchData(serviceAddress(QStringLiteral("/top/playlist"), query));
 }
 
@@ -80,18 +78,16 @@ void Recommendation::refreshTopPlaylists()
     const QStringList categories = refreshCategories();
     const QString category = categories.at(static_cast<int>(
         QRandomGenerator::global()->bounded(static_cast<quint32>(categories.size()))));
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("pagesize"), QStringLiteral("6"));
-    query.addQueryItem(QStringLiteral("category_id"), category);
+    const ServiceRequest::QueryItems query { { QStringLiteral("pagesize"), QStringLiteral("6") },
+                                             { QStringLiteral("category_id"), category } };
     m_playlistsRequester->fetchData(serviceAddress(QStringLiteral("/top/playlist"), query));
     qCDebug(lcCatalogue).noquote() << "刷新歌单，分类 ID:" << category;
 }
 
 void Recommendation::fetchPlaylistTracks(const QString &globalCollectionId)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("id"), globalCollectionId);
-    query.addQueryItem(QStringLiteral("pagesize"), QStringLiteral("50"));
+    const ServiceRequest::QueryItems query { { QStringLiteral("id"), globalCollectionId },
+                                             { QStringLiteral("pagesize"), QStringLiteral("50") } };
     m_tracksRequester->fetchData(serviceAddress(QStringLiteral("/playlist/track/all"), query));
 }
 

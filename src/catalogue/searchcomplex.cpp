@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkReply>
-#include <QUrlQuery>
 
 SearchComplex::SearchComplex(QObject *parent)
     : QObject(parent)
@@ -47,11 +46,11 @@ void SearchComplex::fetchMore()
 
 void SearchComplex::sendPageRequest()
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("keywords"), m_keyword);
-    query.addQueryItem(QStringLiteral("page"), QString::number(m_page));
-    query.addQueryItem(QStringLiteral("pagesize"), QString::number(pageSize));
-    m_network.get(ServiceRequest::get(QStringLiteral("/search"), query));
+    m_network.get(
+        ServiceRequest::get(QStringLiteral("/search"),
+                            { { QStringLiteral("keywords"), m_keyword },
+                              { QStringLiteral("page"), QString::number(m_page) },
+                              { QStringLiteral("pagesize"), QString::number(pageSize) } }));
 }
 
 void SearchComplex::onReplyFinished(QNetworkReply *reply)

@@ -8,7 +8,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QUrlQuery>
 
 LyricFetcher::LyricFetcher(QNetworkAccessManager *network, QObject *parent)
     : QObject(parent)
@@ -18,10 +17,8 @@ LyricFetcher::LyricFetcher(QNetworkAccessManager *network, QObject *parent)
 
 void LyricFetcher::fetchLyricInfo(const QString &songhash, LyricCallback callback)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("hash"), songhash);
-    QNetworkReply *reply
-        = m_network->get(ServiceRequest::get(QStringLiteral("/search/lyric"), query));
+    QNetworkReply *reply = m_network->get(ServiceRequest::get(
+        QStringLiteral("/search/lyric"), { { QStringLiteral("hash"), songhash } }));
     connect(reply, &QNetworkReply::finished, this, [this, reply, callback = std::move(callback)] {
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError) {
@@ -54,11 +51,10 @@ void LyricFetcher::fetchLyricInfo(const QString &songhash, LyricCallback callbac
 void LyricFetcher::fetchLyricContent(const QString &id, const QString &accesskey,
                                      LyricCallback callback)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("id"), id);
-    query.addQueryItem(QStringLiteral("accesskey"), accesskey);
-    query.addQueryItem(QStringLiteral("fmt"), QStringLiteral("krc"));
-    query.addQueryItem(QStringLiteral("decode"), QStringLiteral("true"));
+    const ServiceRequest::QueryItems query { { QStringLiteral("id"), id },
+                                             { QStringLiteral("accesskey"), accesskey },
+                                             { QStringLiteral("fmt"), QStringLiteral("krc") },
+                                             { QStringLiteral("decode"), QStringLiteral("true") } };
     QNetworkReply *reply = m_network->get(ServiceRequest::get(QStringLiteral("/lyric"), query));
     connect(reply, &QNetworkReply::finished, this, [reply, callback = std::move(callback)] {
         reply->deleteLater();

@@ -8,17 +8,14 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QUrlQuery>
 
 namespace SongUrlFetcher {
 
 void fetch(QNetworkAccessManager *network, QObject *context, const QString &songhash,
            std::function<void(const QString &url)> callback)
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("hash"), songhash);
-    QNetworkReply *reply
-        = network->get(ServiceRequest::get(ServiceRequest::songUrlEndpoint(query)));
+    QNetworkReply *reply = network->get(
+        ServiceRequest::get(QStringLiteral("/song/url"), { { QStringLiteral("hash"), songhash } }));
     QObject::connect(
         reply, &QNetworkReply::finished, context, [reply, callback = std::move(callback)] {
             reply->deleteLater();

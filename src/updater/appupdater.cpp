@@ -14,7 +14,6 @@
 #include <QNetworkReply>
 #include <QSignalBlocker>
 #include <QTimer>
-#include <QUrlQuery>
 
 AppUpdater::AppUpdater(QObject *parent)
     : QObject(parent)
@@ -33,11 +32,11 @@ AppUpdater::~AppUpdater()
 
 void AppUpdater::checkForUpdate()
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("platform"), QStringLiteral("windows"));
-    query.addQueryItem(QStringLiteral("current_version"), m_currentVersion);
     QUrl url(m_checkUrl);
-    url.setQuery(ServiceRequest::encodeQuery(query), QUrl::StrictMode);
+    url.setQuery(
+        ServiceRequest::encodeQuery({ { QStringLiteral("platform"), QStringLiteral("windows") },
+                                      { QStringLiteral("current_version"), m_currentVersion } }),
+        QUrl::StrictMode);
 
     QNetworkReply *reply = m_network->get(ServiceRequest::get(url, ServiceRequest::Agent::Updater));
     connect(reply, &QNetworkReply::finished, this, &AppUpdater::onCheckReplyFinished);
@@ -109,8 +108,9 @@ void AppUpdater::downloadUpdate()
     emit downloadingChanged();
     emit downloadProgressChanged();
 
+    const QUrl address = ServiceSettings::secured(QUrl(m_downloadUrl));
     QNetworkReply *reply
-        = m_network->get(ServiceRequest::get(QUrl(m_downloadUrl), ServiceRequest::Agent::Updater));
+        = m_network->get(ServiceRequest::get(address, ServiceRequest::Agent::Updater));
     m_downloadReply = reply;
     connect(reply, &QNetworkReply::downloadProgress, this, &AppUpdater::onDownloadProgress);
     connect(reply, &QNetworkReply::finished, this, &AppUpdater::onDownloadFinished);

@@ -1,10 +1,34 @@
 #include "app/servicerequest.h"
 #include "app/servicesettings.h"
+#include "player/songurlfetcher.h"
+#include "scriptedhttpserver.h"
 
+#include <functional>
 #include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QtTest>
+
+namespace {
+
+// The first request the program sends through an HTTP proxy on this machine:
+// "CONNECT host:port" for https, "GET http://..." for plain http.
+RecordedRequest throughProxy(const std::function<void(QNetworkAccessManager &)> &send)
+{
+    ScriptedHttpServer proxy;
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+    QNetworkAccessManager network;
+    send(network);
+    const bool arrived = QTest::qWaitFor([&proxy] { return !proxy.requests().isEmpty(); });
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    return arrived ? proxy.requests().first() : RecordedRequest();
+}
+
+} // namespace
 
 class TestServiceSettings : public QObject
 {
@@ -18,7 +42,10 @@ private slots:
     void queryValuesTravelWhole_data();
     void queryValuesTravelWhole();
     void headersPerFamily();
-    void songAddressUsesPlainHttp();
+    void plainHttpOnlyOnThisMachine_data();
+    void plainHttpOnlyOnThisMachine();
+    void songAddressFollowsTheBase_data();
+    void songAddressFollowsTheBase();
 
 private:
     void writeSettings(const QString &base, const QString &room);
@@ -107,15 +134,17 @@ void TestServiceSettings::queryValuesTravelWhole_data()
     QTest::addRow("percent") << "100%";
     QTest::addRow("chinese and space") << "周 杰伦";
     QTest::addRow("equals") << "a=b";
+    QTest::addRow("percent escapes") << "pw%41x%2B";
+    QTest::addRow("escaped chinese") << "%41%E4%B8%AD";
+    QTest::addRow("escaped percent") << "100%25";
 }
 
 void TestServiceSettings::queryValuesTravelWhole()
 {
     QFETCH(QString, keyword);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("keywords"), keyword);
-    query.addQueryItem(QStringLiteral("page"), QStringLiteral("1"));
-    const QUrl url = ServiceRequest::endpoint(QStringLiteral("/search"), query);
+    const QUrl url = ServiceRequest::endpoint(QStringLiteral("/search"),
+                                              { { QStringLiteral("keywords"), keyword },
+                                                { QStringLiteral("page"), QStringLiteral("1") } });
 
     // A server splits the query on '&' and '=' and decodes each part, turning '+' into a space.
     const QStringList pairs = url.query(QUrl::FullyEncoded).split(QLatin1Char('&'));
@@ -133,9 +162,9 @@ void TestServiceSettings::headersPerFamily()
     const QNetworkRequest plain = ServiceRequest::get(QStringLiteral("/search/hot"));
     QVERIFY(!plain.hasRawHeader("User-Agent"));
 
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("mobile"), QStringLiteral("13800000000"));
-    const QNetworkRequest account = ServiceRequest::post(QStringLiteral("/captcha/sent"), query);
+    const QNetworkRequest account
+        = ServiceRequest::post(QStringLiteral("/captcha/sent"),
+                               { { QStringLiteral("mobile"), QStringLiteral("13800000000") } });
     QCOMPARE(account.header(QNetworkRequest::UserAgentHeader).toByteArray(),
              QByteArray("MyApp/1.0"));
     QCOMPARE(account.header(QNetworkRequest::ContentTypeHeader).toByteArray(),
@@ -149,16 +178,81 @@ void TestServiceSettings::headersPerFamily()
              QByteArray("MireloMusic/" MIRELO_VERSION));
 }
 
-void TestServiceSettings::songAddressUsesPlainHttp()
+void TestServiceSettings::plainHttpOnlyOnThisMachine_data()
 {
-    qputenv("MIRELO_SERVICE_BASE", "https://music.example.org:8443/api");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("base");
+    // What an HTTP proxy sees of a request to the base; "" for this machine,
+    // which is reached without the proxy.
+    QTest::addColumn<QByteArray>("proxied");
+
+    QTest::addRow("loopback address") << "http://127.0.0.1:4000/api"
+                                      << "http://127.0.0.1:4000/api" << QByteArray();
+    QTest::addRow("localhost") << "http://localhost:4000/api"
+                               << "http://localhost:4000/api" << QByteArray();
+    QTest::addRow("loopback v6") << "http://[::1]:4000/api"
+                                 << "http://[::1]:4000/api" << QByteArray();
+    QTest::addRow("other host") << "http://music.example.org/api"
+                                << "https://music.example.org/api"
+                                << QByteArray("CONNECT music.example.org:443");
+    QTest::addRow("other host, own port")
+        << "http://music.example.org:8080/api"
+        << "https://music.example.org:8080/api" << QByteArray("CONNECT music.example.org:8080");
+    QTest::addRow("local network")
+        << "http://192.168.1.20/api"
+        << "https://192.168.1.20/api" << QByteArray("CONNECT 192.168.1.20:443");
+    QTest::addRow("loopback lookalike")
+        << "http://127.0.0.1.example.org/api"
+        << "https://127.0.0.1.example.org/api" << QByteArray("CONNECT 127.0.0.1.example.org:443");
+    QTest::addRow("https kept") << "https://music.example.org/api"
+                                << "https://music.example.org/api"
+                                << QByteArray("CONNECT music.example.org:443");
+}
+
+void TestServiceSettings::plainHttpOnlyOnThisMachine()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, base);
+    QFETCH(QByteArray, proxied);
+
+    writeSettings(setting, QString());
     ServiceSettings::reload();
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("hash"), QStringLiteral("ABC"));
-    const QUrl url = ServiceRequest::songUrlEndpoint(query);
-    QCOMPARE(url.scheme(), QStringLiteral("http"));
-    QCOMPARE(url.host(), QStringLiteral("music.example.org"));
-    QCOMPARE(url.path(), QStringLiteral("/api/song/url"));
+    QCOMPARE(ServiceSettings::serviceBase(), base);
+    QCOMPARE(ServiceSettings::updateCheckUrl(), base + QStringLiteral("/app/checkupdate"));
+    if (proxied.isEmpty())
+        return;
+
+    const RecordedRequest sent = throughProxy([](QNetworkAccessManager &network) {
+        network.post(ServiceRequest::post(QStringLiteral("/login"),
+                                          { { QStringLiteral("password"), QStringLiteral("pw") } }),
+                     QByteArray());
+    });
+    QCOMPARE(sent.method + ' ' + sent.target, proxied);
+}
+
+void TestServiceSettings::songAddressFollowsTheBase_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QByteArray>("proxied");
+
+    QTest::addRow("https with its own port")
+        << "https://music.example.org:8443/api" << QByteArray("CONNECT music.example.org:8443");
+    QTest::addRow("https") << "https://music.example.org/api"
+                           << QByteArray("CONNECT music.example.org:443");
+}
+
+void TestServiceSettings::songAddressFollowsTheBase()
+{
+    QFETCH(QString, base);
+    QFETCH(QByteArray, proxied);
+
+    qputenv("MIRELO_SERVICE_BASE", base.toUtf8());
+    ServiceSettings::reload();
+    QObject context;
+    const RecordedRequest sent = throughProxy([&context](QNetworkAccessManager &network) {
+        SongUrlFetcher::fetch(&network, &context, QStringLiteral("ABC"), [](const QString &) {});
+    });
+    QCOMPARE(sent.method + ' ' + sent.target, proxied);
 }
 
 QTEST_GUILESS_MAIN(TestServiceSettings)

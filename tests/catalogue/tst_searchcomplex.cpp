@@ -298,6 +298,8 @@ void TestSearchComplex::keywordTravelsAsOneValue_data()
     QTest::addRow("chinese") << QStringLiteral("周杰伦 晴天");
     QTest::addRow("blanks only") << QStringLiteral("   ");
     QTest::addRow("everything") << QStringLiteral("a&b#c+d%e=f?g/h 中");
+    QTest::addRow("percent escapes") << QStringLiteral("%41%E4%B8%AD");
+    QTest::addRow("escapes among text") << QStringLiteral("pw%41x%2B");
 }
 
 void TestSearchComplex::keywordTravelsAsOneValue()

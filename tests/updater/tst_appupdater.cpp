@@ -1,4 +1,5 @@
 #include "app/servicesettings.h"
+#include "scriptedhttpserver.h"
 #include "updater/appupdater.h"
 #include "updater/installerfile.h"
 #include "updater/updateinfo.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -70,6 +72,7 @@ private slots:
     void downloadVerifiesDigest_data();
     void downloadVerifiesDigest();
     void downloadIgnoredWithoutUrlOrWhileRunning();
+    void downloadAwayFromThisMachineUsesHttps();
     void unsafeVersionWritesNothing_data();
     void unsafeVersionWritesNothing();
     void unwritableTempFolder();
@@ -329,6 +332,27 @@ void TestAppUpdater::downloadIgnoredWithoutUrlOrWhileRunning()
     QTest::qWait(100);
     QCOMPARE(m_server->installerRequests().size(), before + 1);
     QCOMPARE(failed.count(), 0);
+}
+
+void TestAppUpdater::downloadAwayFromThisMachineUsesHttps()
+{
+    // A proxy on this machine sees "CONNECT host:port" for https and the
+    // whole address for plain http.
+    ScriptedHttpServer proxy;
+    check(checkReply(fields(QStringLiteral("0.6.0"),
+                            QStringLiteral("http://files.example.org/MireloMusic_setup.exe"),
+                            QStringLiteral("ab")),
+                     true));
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+    QSignalSpy failed(m_updater.get(), &AppUpdater::downloadFailed);
+    m_updater->downloadUpdate();
+    const bool answered = failed.wait(5000);
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    QVERIFY(answered);
+    QVERIFY(!proxy.requests().isEmpty());
+    QCOMPARE(proxy.requests().first().method, QByteArray("CONNECT"));
+    QCOMPARE(proxy.requests().first().target, QByteArray("files.example.org:443"));
 }
 
 void TestAppUpdater::unsafeVersionWritesNothing_data()
