@@ -46,7 +46,9 @@ void SearchComplex::fetchMore()
 
 void SearchComplex::sendPageRequest()
 {
-    m_network.get(
+    // Only the latest request counts: a reply for an earlier search or page
+    // is dropped when it arrives.
+    m_pending = m_network.get(
         ServiceRequest::get(QStringLiteral("/search"),
                             { { QStringLiteral("keywords"), m_keyword },
                               { QStringLiteral("page"), QString::number(m_page) },
@@ -56,6 +58,11 @@ void SearchComplex::sendPageRequest()
 void SearchComplex::onReplyFinished(QNetworkReply *reply)
 {
     reply->deleteLater();
+    if (reply != m_pending) {
+        qCDebug(lcCatalogue) << "Dropping the reply of an earlier search";
+        return;
+    }
+    m_pending = nullptr;
     m_isLoading = false;
     emit isLoadingChanged();
     emit loadFinished();

@@ -2,6 +2,7 @@
 
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QPointer>
 #include <QVariantList>
 
 class QNetworkReply;
@@ -46,6 +47,7 @@ private:
     void sendPageRequest();
 
     QNetworkAccessManager m_network;
+    QPointer<QNetworkReply> m_pending;
     QVariantList m_items;
     int m_total = 0;
     int m_page = 1;

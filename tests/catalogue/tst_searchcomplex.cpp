@@ -85,7 +85,8 @@ private slots:
     void totalBelowItemCountStopsPaging();
     void failedNextPageKeepsList();
     void failedFirstPageLeavesListEmpty();
-    void repliesApplyInArrivalOrder();
+    void lateRepliesAreDropped_data();
+    void lateRepliesAreDropped();
     void hugePage();
 
 private:
@@ -366,17 +367,51 @@ void TestSearchComplex::failedFirstPageLeavesListEmpty()
     QCOMPARE(search.isLoading(), false);
 }
 
-void TestSearchComplex::repliesApplyInArrivalOrder()
+void TestSearchComplex::lateRepliesAreDropped_data()
 {
+    QTest::addColumn<bool>("olderIsNextPage");
+    QTest::addColumn<int>("olderDelayMs");
+    QTest::addColumn<int>("newerDelayMs");
+
+    // The earlier reply waits long enough for the newer request to go out.
+    QTest::addRow("earlier search answers last") << false << 1500 << 0;
+    QTest::addRow("earlier search answers first") << false << 1000 << 2500;
+    QTest::addRow("next page answers after a new search") << true << 1500 << 0;
+}
+
+void TestSearchComplex::lateRepliesAreDropped()
+{
+    QFETCH(bool, olderIsNextPage);
+    QFETCH(int, olderDelayMs);
+    QFETCH(int, newerDelayMs);
+
     SearchComplex search;
-    QSignalSpy finished(&search, &SearchComplex::loadFinished);
-    m_server.queueReply(searchPath, page(1, 1, 1, 400)); // first search, answered late
-    search.fetchComplexData(QStringLiteral("slow"));
-    QTRY_COMPARE(m_server.requests(searchPath).size(), 1);
-    m_server.queueReply(searchPath, page(1, 2, 1));
-    search.fetchComplexData(QStringLiteral("fast"));
-    QTRY_COMPARE(finished.count(), 2);
-    QCOMPARE(hashes(search), QStringList({ "HASH1" }));
+    if (olderIsNextPage) {
+        searchAndWait(search, QStringLiteral("old"), page(45, 1, 20));
+        m_server.queueReply(searchPath, page(45, 21, 20, olderDelayMs));
+        search.fetchMore();
+    } else {
+        m_server.queueReply(searchPath, page(45, 1, 20, olderDelayMs));
+        search.fetchComplexData(QStringLiteral("old"));
+    }
+    // Replies are handed out in the order the requests arrive.
+    QTRY_COMPARE(m_server.requests(searchPath).size(), olderIsNextPage ? 2 : 1);
+
+    LogCapture log;
+    SignalLog signalLog(&search);
+    m_server.queueReply(searchPath, page(3, 100, 3, newerDelayMs));
+    search.fetchComplexData(QStringLiteral("new"));
+    QTRY_COMPARE(log.matching(QStringLiteral("Dropping the reply of an earlier search")).size(), 1);
+    QTRY_VERIFY(!search.isLoading());
+
+    // One search, one end of loading: the earlier reply changed nothing.
+    QCOMPARE(signalLog.names,
+             QStringList({ "isLoading", "page", "items", "isLoading", "loadFinished", "items",
+                           "total", "hasMore" }));
+    QCOMPARE(hashes(search), QStringList({ "HASH100", "HASH101", "HASH102" }));
+    QCOMPARE(search.total(), 3);
+    QCOMPARE(search.hasMore(), false);
+    QCOMPARE(search.page(), 1);
 }
 
 void TestSearchComplex::hugePage()
