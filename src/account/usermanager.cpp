@@ -267,13 +267,25 @@ void UserManager::fetchPlaylistDetail(const QString &globalCollectionId, int pag
 namespace {
 
 // The reply's object, or nothing after a network or HTTP error or a body
-// that is not a JSON object.
-std::optional<QJsonObject> accountData(QNetworkReply *reply)
+// that is not a JSON object; `error` then says which.
+std::optional<QJsonObject> accountData(QNetworkReply *reply, QString *error = nullptr)
 {
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError)
+    if (reply->error() != QNetworkReply::NoError) {
+        if (error)
+            *error = QStringLiteral("网络错误: ") + AccountReply::errorText(reply);
         return std::nullopt;
-    return AccountReply::object(reply->readAll());
+    }
+    auto root = AccountReply::object(reply->readAll());
+    if (!root && error)
+        *error = QStringLiteral("服务器返回数据格式错误");
+    return root;
+}
+
+// A query value of the request the reply answers, as it was given.
+QString requestValue(const QNetworkReply *reply, const QString &key)
+{
+    return QUrlQuery(reply->request().url()).queryItemValue(key, QUrl::FullyDecoded);
 }
 
 } // namespace
@@ -289,22 +301,29 @@ void UserManager::handleUserDetailReply(QNetworkReply *reply)
 
 void UserManager::handleUserPlaylistReply(QNetworkReply *reply)
 {
-    const auto root = accountData(reply);
-    if (!root)
+    const int page = requestValue(reply, QStringLiteral("page")).toInt();
+    QString error;
+    const auto root = accountData(reply, &error);
+    if (!root) {
+        emit userPlaylistFailed(page, error);
         return;
+    }
     AccountCache::write(QString::fromLatin1(AccountCache::playlistsFile), *root);
-    emit userPlaylistReceived(root->toVariantMap());
+    emit userPlaylistReceived(root->toVariantMap(), page);
 }
 
 void UserManager::handlePlaylistDetailReply(QNetworkReply *reply)
 {
-    const auto root = accountData(reply);
-    if (!root)
+    const QString id = requestValue(reply, QStringLiteral("id"));
+    const int page = requestValue(reply, QStringLiteral("page")).toInt();
+    QString error;
+    const auto root = accountData(reply, &error);
+    if (!root) {
+        emit playlistDetailFailed(id, page, error);
         return;
-    const QString id = QUrlQuery(reply->request().url())
-                           .queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+    }
     AccountCache::write(AccountCache::playlistFile(id), *root);
-    emit playlistDetailReceived(root->toVariantMap());
+    emit playlistDetailReceived(root->toVariantMap(), id, page);
 }
 
 QVariantMap UserManager::loadCachedPlaylists()

@@ -58,8 +58,13 @@ signals:
     void captchaSent(bool success, const QString &msg);
     void tokenRefreshResult(bool success);
     void userDetailReceived(const QVariantMap &data);
-    void userPlaylistReceived(const QVariantMap &data);
-    void playlistDetailReceived(const QVariantMap &data);
+    // Each reply names the request it answers: the page, and the playlist.
+    void userPlaylistReceived(const QVariantMap &data, int page);
+    void playlistDetailReceived(const QVariantMap &data, const QString &globalCollectionId,
+                                int page);
+    // The request got no usable reply (network or HTTP error, not JSON).
+    void userPlaylistFailed(int page, const QString &error);
+    void playlistDetailFailed(const QString &globalCollectionId, int page, const QString &error);
     // The stored tokens have been looked up (found or not) after start.
     void storedLoginLoaded();
 

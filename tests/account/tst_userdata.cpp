@@ -133,6 +133,8 @@ void TestUserData::replies()
     QSignalSpy detail(m_manager.get(), &UserManager::userDetailReceived);
     QSignalSpy playlists(m_manager.get(), &UserManager::userPlaylistReceived);
     QSignalSpy tracks(m_manager.get(), &UserManager::playlistDetailReceived);
+    QSignalSpy playlistsFailed(m_manager.get(), &UserManager::userPlaylistFailed);
+    QSignalSpy tracksFailed(m_manager.get(), &UserManager::playlistDetailFailed);
     LogCapture log;
     fetch(kind, reply);
 
@@ -146,6 +148,16 @@ void TestUserData::replies()
     QCOMPARE(expected->count(), delivered ? 1 : 0);
     QCOMPARE(QFile::exists(cacheFile(file)), delivered);
     if (!delivered) {
+        // The pages hear of a failed list request, to end their loading state.
+        if (kind == Kind::Playlists) {
+            QTRY_COMPARE(playlistsFailed.count(), 1);
+            QCOMPARE(playlistsFailed.first().first().toInt(), 1);
+        } else if (kind == Kind::Tracks) {
+            QTRY_COMPARE(tracksFailed.count(), 1);
+            QCOMPARE(tracksFailed.first().at(0).toString(), playlistId);
+            QCOMPARE(tracksFailed.first().at(1).toInt(), 1);
+        }
+        QCOMPARE(playlistsFailed.count() + tracksFailed.count(), kind == Kind::Detail ? 0 : 1);
         // Dropped replies are not logged (the request line of the playlists is).
         for (const auto &line : log.lines()) {
             if (!line.text.contains(QLatin1String("fetchUserPlaylist called")))

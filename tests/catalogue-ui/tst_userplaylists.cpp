@@ -29,6 +29,10 @@ private slots:
     void cachedTracksOpenAtOnce();
     void logoutReturnsToInvitationAndLoginToList();
     void togetherModeOffersOnlyRoomAdds();
+    void lateTrackRepliesAreDropped_data();
+    void lateTrackRepliesAreDropped();
+    void failedRequestOffersRetry_data();
+    void failedRequestOffersRetry();
 
 private:
     void loadPage();
@@ -40,6 +44,13 @@ private:
         return m_ui->shown(QStringLiteral("userPlaylistRow"));
     }
     QList<QQuickItem *> trackRows() const { return m_ui->shown(QStringLiteral("userTrackRow")); }
+    QStringList shownHashes()
+    {
+        QStringList hashes;
+        for (const QVariant &song : m_ui->eval(QStringLiteral("page.currentSongs")).toList())
+            hashes << song.toMap().value("hash").toString();
+        return hashes;
+    }
     void scrollToEnd(const QString &list) { m_ui->scrollToEnd(m_ui->find(list)); }
 };
 
@@ -346,6 +357,120 @@ void TestUserPlaylists::togetherModeOffersOnlyRoomAdds()
     QCOMPARE(added.value("duration").toString(), song.value("duration").toString());
     QCOMPARE(added.value("cover_url").toString(), song.value("cover").toString());
     QCOMPARE(m_ui->player()->playlist().size(), 0);
+}
+
+void TestUserPlaylists::lateTrackRepliesAreDropped_data()
+{
+    QTest::addColumn<bool>("earlierPage");
+    QTest::addRow("tracks of another playlist") << false;
+    QTest::addRow("an earlier page of the same playlist") << true;
+}
+
+void TestUserPlaylists::lateTrackRepliesAreDropped()
+{
+    QFETCH(bool, earlierPage);
+    const QString tracksPath = QStringLiteral("/playlist/track/all");
+    QVERIFY(m_ui->logIn(freshMobile()));
+    loadPage();
+
+    // The first playlist of a new account holds 36 tracks, the second fewer.
+    if (earlierPage) {
+        openPlaylist(0);
+        QTRY_COMPARE(m_ui->eval(QStringLiteral("page.currentSongs.length")).toInt(), 30);
+    }
+    QVERIFY(UiHarness::service().setFaults(
+        { { QStringLiteral("delay"), QStringLiteral("playlist/track/all=1500") } }));
+    const int sent = UiHarness::requestCount(tracksPath);
+    if (earlierPage)
+        scrollToEnd(QStringLiteral("trackList"));
+    else
+        openPlaylist(0);
+    QTRY_VERIFY(m_ui->eval(earlierPage ? QStringLiteral("page.isLoadingMoreSongs")
+                                       : QStringLiteral("page.isLoadingDetail"))
+                    .toBool());
+    QVERIFY(UiHarness::service().resetFaults());
+    goBack();
+    openPlaylist(earlierPage ? 0 : 1);
+    const QString shownId = m_ui->eval(QStringLiteral("page.currentListId")).toString();
+    QTRY_VERIFY(!m_ui->eval(QStringLiteral("page.isLoadingDetail")).toBool());
+    const QStringList expected = shownHashes();
+    QVERIFY(!expected.isEmpty());
+
+    // The slowed reply comes back last and changes nothing.
+    QTRY_COMPARE_WITH_TIMEOUT(UiHarness::requestCount(tracksPath), sent + 2, 5000);
+    m_ui->settle();
+    QCOMPARE(m_ui->eval(QStringLiteral("page.currentListId")).toString(), shownId);
+    QCOMPARE(shownHashes(), expected);
+    QVERIFY(!m_ui->eval(QStringLiteral("page.isLoadingMoreSongs")).toBool());
+    m_ui->click(QStringLiteral("playAllButton"));
+    QStringList queued;
+    for (const SongInfo &song : m_ui->player()->playlist())
+        queued << song.songhash;
+    QCOMPARE(queued, expected);
+}
+
+void TestUserPlaylists::failedRequestOffersRetry_data()
+{
+    QTest::addColumn<bool>("tracks");
+    QTest::addColumn<bool>("nextPage");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("countAfterRetry");
+
+    QTest::addRow("playlists, first page, HTTP error") << false << false << "http500" << 20;
+    QTest::addRow("playlists, next page, dropped") << false << true << "drop" << 23;
+    QTest::addRow("tracks, first page, dropped") << true << false << "drop" << 30;
+    QTest::addRow("tracks, next page, HTTP error") << true << true << "http500" << 36;
+}
+
+void TestUserPlaylists::failedRequestOffersRetry()
+{
+    QFETCH(bool, tracks);
+    QFETCH(bool, nextPage);
+    QFETCH(QString, mode);
+    QFETCH(int, countAfterRetry);
+
+    const QString endpoint
+        = tracks ? QStringLiteral("playlist/track/all") : QStringLiteral("user/playlist");
+    const QString prefix = tracks ? QStringLiteral("tracks") : QStringLiteral("playlists");
+    const QString count = tracks ? QStringLiteral("page.currentSongs.length")
+                                 : QStringLiteral("page.playlists.length");
+    const QString loading
+        = tracks ? QStringLiteral("tracksStatus") : QStringLiteral("playlistsLoading");
+    const QString loadingMore = tracks ? QStringLiteral("page.isLoadingMoreSongs")
+                                       : QStringLiteral("page.isLoadingMorePlaylists");
+    const QString list = tracks ? QStringLiteral("trackList") : QStringLiteral("playlistList");
+    const auto fail = [&] {
+        QVERIFY(UiHarness::service().setFaults(
+            { { QStringLiteral("fail"), endpoint + QLatin1Char('=') + mode } }));
+    };
+
+    QVERIFY(m_ui->logIn(freshMobile()));
+    if (!tracks && !nextPage)
+        fail();
+    loadPage();
+    if (tracks) {
+        if (!nextPage)
+            fail();
+        openPlaylist(0);
+    }
+    if (nextPage) {
+        QTRY_COMPARE(m_ui->eval(count).toInt(), tracks ? 30 : 20);
+        fail();
+        scrollToEnd(list);
+    }
+
+    const QString failure = prefix + QStringLiteral("Failure");
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui->isShown(failure), 10000);
+    QVERIFY(!m_ui->isShown(loading) || m_ui->text(loading).isEmpty());
+    QVERIFY(!m_ui->eval(loadingMore).toBool());
+    QVERIFY(!m_ui->isShown(prefix + QStringLiteral("Footer")));
+    QVERIFY(!m_ui->isShown(QStringLiteral("noPlaylists")));
+
+    QVERIFY(UiHarness::service().resetFaults());
+    m_ui->bringIntoView(m_ui->find(prefix + QStringLiteral("Retry")));
+    m_ui->click(prefix + QStringLiteral("Retry"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->eval(count).toInt(), countAfterRetry, 5000);
+    QTRY_VERIFY(!m_ui->isShown(failure));
 }
 
 MIRELO_UI_TEST_MAIN(TestUserPlaylists)

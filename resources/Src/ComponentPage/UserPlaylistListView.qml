@@ -81,10 +81,18 @@ Item {
             width: ListView.view.width
             height: 40
 
+            LoadFailureLine {
+                objectName: "playlistsFailure"
+                retryName: "playlistsRetry"
+                anchors.centerIn: parent
+                visible: view.page.playlistsFailedPage > 0
+                onRetry: view.page.retryPlaylists()
+            }
+
             Text {
                 objectName: "playlistsFooter"
                 anchors.centerIn: parent
-                visible: text !== ""
+                visible: text !== "" && view.page.playlistsFailedPage === 0
                 text: view.page.isLoadingMorePlaylists ? "加载更多..."
                       : (!view.page.hasMorePlaylists && view.page.playlists.length > 0
                          ? "共 " + view.page.playlists.length + " 个歌单" : "")
@@ -100,6 +108,7 @@ Item {
         objectName: "noPlaylists"
         anchors.centerIn: parent
         visible: view.page.playlists.length === 0 && !view.page.isLoadingPlaylists
+                 && view.page.playlistsFailedPage === 0
         text: "暂无歌单"
         font.family: AppTheme.fontFamily
         font.pixelSize: 14

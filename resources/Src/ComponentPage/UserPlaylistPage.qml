@@ -27,11 +27,14 @@ Item {
     property bool hasMorePlaylists: true
     property bool isLoadingPlaylists: false
     property bool isLoadingMorePlaylists: false
+    // The page whose request failed, 0 while none did.
+    property int playlistsFailedPage: 0
     property int detailPage: 1
     readonly property int detailPageSize: 30
     property bool hasMoreSongs: true
     property bool isLoadingDetail: false
     property bool isLoadingMoreSongs: false
+    property int detailFailedPage: 0
     property string searchKeyword: ""
     readonly property var filteredSongs: Data.filtered(currentSongs, searchKeyword)
     readonly property bool filterTyped: searchKeyword.trim() !== ""
@@ -43,6 +46,8 @@ Item {
         if (cached.length > 0)
             playlists = cached
         isLoadingPlaylists = playlists.length === 0
+        isLoadingMorePlaylists = false
+        playlistsFailedPage = 0
         playlistPage = 1
         users.fetchUserPlaylist(1, playlistPageSize)
     }
@@ -51,6 +56,7 @@ Item {
         if (isLoadingPlaylists || isLoadingMorePlaylists || !hasMorePlaylists)
             return
         isLoadingMorePlaylists = true
+        playlistsFailedPage = 0
         playlistPage += 1
         users.fetchUserPlaylist(playlistPage, playlistPageSize)
     }
@@ -64,6 +70,8 @@ Item {
         currentListCount = Number(playlist.count) || 0
         detailPage = 1
         hasMoreSongs = true
+        isLoadingMoreSongs = false
+        detailFailedPage = 0
         const cached = users.loadCachedPlaylistDetail(id)
         const tracks = Data.rawTracksOf(cached)
         if (tracks.length > 0) {
@@ -79,8 +87,26 @@ Item {
         if (isLoadingDetail || isLoadingMoreSongs || !hasMoreSongs || currentListId === "")
             return
         isLoadingMoreSongs = true
+        detailFailedPage = 0
         detailPage += 1
         users.fetchPlaylistDetail(currentListId, detailPage, detailPageSize)
+    }
+
+    function retryPlaylists() {
+        if (playlistsFailedPage === 1)
+            loadPlaylists()
+        else
+            loadMorePlaylists()
+    }
+
+    function retrySongs() {
+        if (detailFailedPage !== 1) {
+            loadMoreSongs()
+            return
+        }
+        detailFailedPage = 0
+        isLoadingDetail = currentSongs.length === 0
+        users.fetchPlaylistDetail(currentListId, 1, detailPageSize)
     }
 
     function backToList() {
@@ -128,7 +154,9 @@ Item {
             }
         }
 
-        function onUserPlaylistReceived(data) {
+        function onUserPlaylistReceived(data, requestPage) {
+            if (requestPage !== page.playlistPage)
+                return
             page.isLoadingPlaylists = false
             page.isLoadingMorePlaylists = false
             const received = Data.playlistsOf(data)
@@ -136,7 +164,20 @@ Item {
             page.hasMorePlaylists = received.length >= page.playlistPageSize
         }
 
-        function onPlaylistDetailReceived(data) {
+        function onUserPlaylistFailed(requestPage) {
+            if (requestPage !== page.playlistPage)
+                return
+            page.isLoadingPlaylists = false
+            page.isLoadingMorePlaylists = false
+            page.playlistsFailedPage = requestPage
+            // Paging or a retry asks for the failed page again.
+            if (requestPage > 1)
+                page.playlistPage = requestPage - 1
+        }
+
+        function onPlaylistDetailReceived(data, listId, requestPage) {
+            if (listId !== page.currentListId || requestPage !== page.detailPage)
+                return
             page.isLoadingDetail = false
             page.isLoadingMoreSongs = false
             const tracks = Data.rawTracksOf(data)
@@ -145,6 +186,16 @@ Item {
             page.currentSongs = page.detailPage === 1 ? songs : page.currentSongs.concat(songs)
             page.hasMoreSongs = tracks.length >= page.detailPageSize
                     && page.currentSongs.length < page.currentListCount
+        }
+
+        function onPlaylistDetailFailed(listId, requestPage) {
+            if (listId !== page.currentListId || requestPage !== page.detailPage)
+                return
+            page.isLoadingDetail = false
+            page.isLoadingMoreSongs = false
+            page.detailFailedPage = requestPage
+            if (requestPage > 1)
+                page.detailPage = requestPage - 1
         }
     }
 

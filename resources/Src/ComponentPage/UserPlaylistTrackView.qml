@@ -181,10 +181,18 @@ Item {
             width: ListView.view.width
             height: 50
 
+            LoadFailureLine {
+                objectName: "tracksFailure"
+                retryName: "tracksRetry"
+                anchors.centerIn: parent
+                visible: view.page.detailFailedPage > 0
+                onRetry: view.page.retrySongs()
+            }
+
             Text {
                 objectName: "tracksFooter"
                 anchors.centerIn: parent
-                visible: text !== ""
+                visible: text !== "" && view.page.detailFailedPage === 0
                 text: view.page.isLoadingMoreSongs ? "加载更多歌曲..."
                       : (!view.page.hasMoreSongs && view.page.currentSongs.length > 0
                          ? "已加载全部 " + view.page.currentSongs.length + " 首" : "")

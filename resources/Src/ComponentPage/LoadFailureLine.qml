@@ -1,0 +1,31 @@
+import QtQuick
+import "../BasicConfig"
+
+// Where a list could not be loaded: a short failure line and a retry button.
+Row {
+    id: line
+
+    property alias retryName: retryButton.objectName
+
+    signal retry
+
+    spacing: 10
+
+    Text {
+        anchors.verticalCenter: parent.verticalCenter
+        text: "加载失败，请检查网络"
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 12
+        color: AppTheme.errorColor
+    }
+
+    PillButton {
+        id: retryButton
+        anchors.verticalCenter: parent.verticalCenter
+        width: 56
+        height: 24
+        text: "重试"
+        fontSize: 12
+        onClicked: line.retry()
+    }
+}
