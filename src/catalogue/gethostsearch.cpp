@@ -20,12 +20,16 @@ void GetHostSearch::fetchhostserachData(const QString &url)
         qCWarning(lcCatalogue) << "Empty URL provided";
         return;
     }
-    m_network.get(ServiceRequest::get(QUrl(url)));
+    // A new fetch replaces one still in flight.
+    m_pending = m_network.get(ServiceRequest::get(QUrl(url)));
 }
 
 void GetHostSearch::onReplyFinished(QNetworkReply *reply)
 {
     reply->deleteLater();
+    if (reply != m_pending)
+        return;
+    m_pending = nullptr;
     const std::optional<QJsonObject> body = SearchReply::successfulObject(reply, "errorCode:");
     if (!body)
         return;

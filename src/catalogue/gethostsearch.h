@@ -2,11 +2,13 @@
 
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QPointer>
 #include <QVariantList>
 
 class QNetworkReply;
 
-// The service's trending search keywords, fetched once for the search popup.
+// The service's trending search keywords for the search popup, fetched at
+// start and again while the list is empty.
 class GetHostSearch : public QObject
 {
     Q_OBJECT
@@ -27,5 +29,6 @@ private slots:
 
 private:
     QNetworkAccessManager m_network;
+    QPointer<QNetworkReply> m_pending;
     QVariantList m_items;
 };

@@ -25,6 +25,7 @@ private slots:
     void newPlaylistKeepsOldTracksUntilItsReply();
     void detailActionsQueueNextAndPlayAll();
     void togetherModeHidesPlayAllAndAddsToTheRoom();
+    void emptyListsAreAskedForAgainWhenShown();
 
 private:
     void loadHomeLists();
@@ -268,6 +269,38 @@ void TestHomePages::togetherModeHidesPlayAllAndAddsToTheRoom()
     const QJsonObject trackAdded = m_ui->waitForRoomSong(track.value("songhash").toString());
     QCOMPARE(trackAdded.value("songname").toString(), track.value("songname").toString());
     QCOMPARE(trackAdded.value("cover_url").toString(), track.value("union_cover").toString());
+}
+
+void TestHomePages::emptyListsAreAskedForAgainWhenShown()
+{
+    const auto requests = [] {
+        return UiHarness::requestCount(QStringLiteral("/top/song"))
+            + UiHarness::requestCount(QStringLiteral("/top/playlist"));
+    };
+    // The fetches at start fail: both grids stay empty.
+    QVERIFY(UiHarness::service().setFaults(
+        { { QStringLiteral("fail"), QStringLiteral("top/song=http500") },
+          { QStringLiteral("fail"), QStringLiteral("top/playlist=notjson") } }));
+    int sent = requests();
+    m_ui->recommendation()->fetchTopSongs();
+    m_ui->recommendation()->fetchTopPlaylists();
+    QTRY_COMPARE(requests(), sent + 2);
+    QVERIFY(UiHarness::service().resetFaults());
+    QVERIFY(m_ui->shown(QStringLiteral("topSongCard")).isEmpty());
+
+    // Away and back: the empty lists are asked for again.
+    m_ui->eval(QStringLiteral("root.showDetail = true"));
+    m_ui->eval(QStringLiteral("root.showDetail = false"));
+    QTRY_COMPARE(m_ui->shown(QStringLiteral("playlistCard")).size(), 6);
+    QTRY_VERIFY(m_ui->shown(QStringLiteral("topSongCard")).size() > 6);
+    QCOMPARE(requests(), sent + 4);
+
+    // Lists that hold entries are kept.
+    sent = requests();
+    m_ui->eval(QStringLiteral("root.showDetail = true"));
+    m_ui->eval(QStringLiteral("root.showDetail = false"));
+    QTest::qWait(200);
+    QCOMPARE(requests(), sent);
 }
 
 MIRELO_UI_TEST_MAIN(TestHomePages)

@@ -27,6 +27,7 @@ private slots:
     void historyShowsSevenOrTenPlaces();
     void choosingFromPopupSearchesWithoutTouchingLeftSelection();
     void failedSuggestionReplyKeepsSuggestions();
+    void emptyHotListIsAskedForAgainOnOpening();
     void popupWidthFollowsWidestSuggestion();
     void suggestionMarkShowsMarkupAsCharacters_data();
     void suggestionMarkShowsMarkupAsCharacters();
@@ -298,6 +299,33 @@ void TestSearchBox::failedSuggestionReplyKeepsSuggestions()
         m_ui->pressKey(Qt::Key_Backspace);
         QTRY_COMPARE(m_ui->eval(QStringLiteral("searchBox.suggestModel.count")).toInt(), count);
     }
+}
+
+void TestSearchBox::emptyHotListIsAskedForAgainOnOpening()
+{
+    const QString hotPath = QStringLiteral("/search/hot");
+    const auto hotRequests = [&hotPath] { return UiHarness::requestCount(hotPath); };
+
+    // The fetch at start fails: the list stays empty.
+    QVERIFY(UiHarness::service().setFaults(
+        { { QStringLiteral("fail"), QStringLiteral("search/hot=http500@1") } }));
+    int sent = hotRequests();
+    m_ui->hostSearch()->fetchhostserachData(UiHarness::service().baseUrl() + hotPath);
+    QTRY_COMPARE(hotRequests(), sent + 1);
+    QVERIFY(m_ui->hostSearch()->items().isEmpty());
+
+    openPopup();
+    QTRY_COMPARE(hotRequests(), sent + 2);
+    QTRY_VERIFY(!m_ui->hostSearch()->items().isEmpty());
+    QTRY_VERIFY(!m_ui->shown(QStringLiteral("hotRow")).isEmpty());
+
+    // A list that holds keywords is not asked for again.
+    m_ui->pressKey(Qt::Key_Escape);
+    QTRY_VERIFY(!m_ui->eval(QStringLiteral("searchBox.popup.opened")).toBool());
+    sent = hotRequests();
+    openPopup();
+    QTest::qWait(200);
+    QCOMPARE(hotRequests(), sent);
 }
 
 void TestSearchBox::popupWidthFollowsWidestSuggestion()

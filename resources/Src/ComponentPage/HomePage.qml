@@ -40,6 +40,17 @@ Item {
 
     objectName: "HomePage"
 
+    // Fetched at start; lists left empty by a failure are asked for again
+    // whenever the page comes back into view.
+    onVisibleChanged: {
+        if (!visible || !recommend)
+            return
+        if (topSongs.length === 0)
+            recommend.fetchTopSongs()
+        if (topPlaylists.length === 0)
+            recommend.fetchTopPlaylists()
+    }
+
     Flickable {
         id: flick
         objectName: "homeFlickable"

@@ -24,10 +24,15 @@ Item {
     readonly property int suggestDelayMs: 300
     readonly property int maxSuggestions: 10
     readonly property string suggestPath: "/search/suggest?keywords="
+    readonly property string hotSearchPath: "/search/hot"
 
     function openPopup() {
-        if (!seachPop.opened)
-            seachPop.open()
+        if (seachPop.opened)
+            return
+        // Fetched at start; a list left empty by a failure is asked for again.
+        if (hotSearch && hotSearch.items.length === 0)
+            hotSearch.fetchhostserachData(BasicConfig.serviceBase + hotSearchPath)
+        seachPop.open()
     }
 
     function clearSuggestions() {
