@@ -211,11 +211,12 @@ ApplicationWindow {
         target: appUpdater
         ignoreUnknownSignals: true
         function onCheckFinished(hasUpdate) {
-            if (hasUpdate || !root.autoCheckUpdate) {
-                updateDialog.hasUpdate = hasUpdate
-                updateDialog.state_ = "idle"
-                updateDialog.open()
-            }
+            if (hasUpdate || !root.autoCheckUpdate)
+                updateDialog.showCheckResult(hasUpdate)
+        }
+        function onCheckFailed(error) {
+            if (!root.autoCheckUpdate)
+                updateDialog.showCheckFailure(error)
         }
     }
 

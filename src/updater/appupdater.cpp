@@ -75,8 +75,13 @@ void AppUpdater::onCheckReplyFinished()
 
 void AppUpdater::downloadUpdate()
 {
-    if (m_downloadUrl.isEmpty() || m_downloading)
+    if (m_downloading)
         return;
+    if (m_downloadUrl.isEmpty()) {
+        qCWarning(lcUpdater) << "The update check gave no download address";
+        emit downloadFailed(QStringLiteral("No download address"));
+        return;
+    }
     if (!InstallerFile::isSafeVersion(m_latestVersion)) {
         qCWarning(lcUpdater) << "Refusing installer file name for version" << m_latestVersion;
         emit downloadFailed(QStringLiteral("Invalid installer version"));

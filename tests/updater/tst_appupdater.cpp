@@ -71,7 +71,7 @@ private slots:
 
     void downloadVerifiesDigest_data();
     void downloadVerifiesDigest();
-    void downloadIgnoredWithoutUrlOrWhileRunning();
+    void downloadWithoutAddressFailsAndWhileRunningIsIgnored();
     void downloadAwayFromThisMachineUsesHttps();
     void unsafeVersionWritesNothing_data();
     void unsafeVersionWritesNothing();
@@ -305,7 +305,7 @@ void TestAppUpdater::downloadVerifiesDigest()
     }
 }
 
-void TestAppUpdater::downloadIgnoredWithoutUrlOrWhileRunning()
+void TestAppUpdater::downloadWithoutAddressFailsAndWhileRunningIsIgnored()
 {
     QSignalSpy downloading(m_updater.get(), &AppUpdater::downloadingChanged);
     QSignalSpy failed(m_updater.get(), &AppUpdater::downloadFailed);
@@ -315,9 +315,12 @@ void TestAppUpdater::downloadIgnoredWithoutUrlOrWhileRunning()
     m_updater->downloadUpdate();
     check(checkReply(fields(QStringLiteral("0.6.0"), QString(), QStringLiteral("ab")), true));
     m_updater->downloadUpdate();
+    QCOMPARE(failed.count(), 2);
+    QCOMPARE(failed.at(1).at(0).toString(), QStringLiteral("No download address"));
     QCOMPARE(downloading.count(), 0);
     QCOMPARE(progress.count(), 0);
     QCOMPARE(m_updater->installerPath(), QString());
+    failed.clear();
 
     m_server->setInstaller(installerBody(200 * 1024));
     offer("slow", QStringLiteral("ab"));

@@ -33,6 +33,8 @@ private slots:
     void automaticCheckOpensOnlyWithUpdate_data();
     void automaticCheckOpensOnlyWithUpdate();
     void manualCheckAlwaysOpens();
+    void manualCheckFailureIsShown_data();
+    void manualCheckFailureIsShown();
     void installEndsEventLoop();
 
 private:
@@ -173,6 +175,47 @@ void TestUpdateCheckFlow::manualCheckAlwaysOpens()
     QCOMPARE(text("releaseNotes"), QStringLiteral("说明"));
     QCOMPARE(text("primaryButton"), QStringLiteral("知道了"));
     QVERIFY(!item("secondaryButton")->isVisible());
+}
+
+void TestUpdateCheckFlow::manualCheckFailureIsShown_data()
+{
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<QString>("error");
+
+    QTest::addRow("not JSON") << ScriptedReply::json("<html>")
+                              << QStringLiteral("Invalid response format");
+    QTest::addRow("HTTP error") << ScriptedReply::json("{}", 503)
+                                << QStringLiteral("Service Unavailable");
+}
+
+void TestUpdateCheckFlow::manualCheckFailureIsShown()
+{
+    QFETCH(ScriptedReply, reply);
+    QFETCH(QString, error);
+
+    serveCheck(QStringLiteral("0.5.6"));
+    startApplication();
+    const QString path = QStringLiteral("/api/app/checkupdate");
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->requests(path).size(), 1, 10000);
+
+    m_service->setReply(path, reply);
+    click("updateCheckButton");
+    QTRY_VERIFY(dialog()->property("opened").toBool());
+    QCOMPARE(text("updateTitle"), QStringLiteral("检查更新失败"));
+    QVERIFY(item("errorText")->isVisible());
+    QVERIFY2(text("errorText").contains(error), qPrintable(text("errorText")));
+    QVERIFY(!item("currentVersionColumn")->isVisible());
+    QVERIFY(!item("secondaryButton")->isVisible());
+    QCOMPARE(text("primaryButton"), QStringLiteral("知道了"));
+    click("primaryButton");
+    QTRY_VERIFY(!dialog()->property("visible").toBool());
+
+    // A check that answers afterwards shows its own result, not the failure.
+    serveCheck(QStringLiteral("0.5.6"));
+    click("updateCheckButton");
+    QTRY_VERIFY(dialog()->property("opened").toBool());
+    QCOMPARE(text("updateTitle"), QStringLiteral("已是最新版本"));
+    QVERIFY(!item("errorText")->isVisible());
 }
 
 void TestUpdateCheckFlow::installEndsEventLoop()

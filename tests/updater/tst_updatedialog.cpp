@@ -32,7 +32,7 @@ private slots:
     void cancelClosesAndReturnsToIdle();
     void escapeClosesWithoutStoppingDownload();
     void laterCloses();
-    void noDownloadAddressStaysDownloading();
+    void noDownloadAddressShowsFailure();
 
 private:
     void createWindow();
@@ -263,15 +263,16 @@ void TestUpdateDialog::laterCloses()
     QVERIFY(m_updater->installerPath().isEmpty());
 }
 
-void TestUpdateDialog::noDownloadAddressStaysDownloading()
+void TestUpdateDialog::noDownloadAddressShowsFailure()
 {
     serve(QStringLiteral("0.6.0"), QString(), {});
     createWindow();
     checkAndOpen();
     click("primaryButton");
-    QCOMPARE(text("primaryButton"), QStringLiteral("下载中..."));
-    QCOMPARE(text("progressText"), QStringLiteral("0%"));
-    QCOMPARE(item("progressFill")->width(), 0.0);
+    QTRY_COMPARE(text("primaryButton"), QStringLiteral("重试下载"));
+    QVERIFY(shown("errorText"));
+    QCOMPARE(text("errorText"), QStringLiteral("No download address"));
+    QVERIFY(!shown("progressColumn"));
     QVERIFY(!m_updater->downloading());
     click("secondaryButton");
     QTRY_VERIFY(!isOpen());

@@ -3,8 +3,8 @@ import QtQuick.Controls
 import "../BasicConfig"
 
 // Shows the result of an update check and drives download and installation.
-// The opener sets hasUpdate, resets state_ to "idle" and opens it; while closed
-// it keeps following the updater's download signals.
+// The opener calls showCheckResult() or showCheckFailure(); while closed it
+// keeps following the updater's download signals.
 Popup {
     id: dialog
 
@@ -12,9 +12,26 @@ Popup {
     property bool hasUpdate: true
     property string state_: "idle"
     property string errorMsg: ""
+    // Why the check the user asked for failed; "" after a check that answered.
+    property string checkError: ""
 
     readonly property color textOnAccent: "#FFFFFF"
     readonly property bool downloadingState: state_ === "downloading"
+    readonly property bool checkFailed: checkError !== ""
+
+    function showCheckResult(update) {
+        checkError = ""
+        hasUpdate = update
+        state_ = "idle"
+        open()
+    }
+
+    function showCheckFailure(error) {
+        checkError = error !== "" ? error : "无法连接更新服务"
+        hasUpdate = false
+        state_ = "idle"
+        open()
+    }
 
     function primaryText() {
         if (!hasUpdate)
@@ -178,7 +195,7 @@ Popup {
             objectName: "updateTitle"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: dialog.hasUpdate ? "发现新版本" : "已是最新版本"
+            text: dialog.checkFailed ? "检查更新失败" : dialog.hasUpdate ? "发现新版本" : "已是最新版本"
             font.family: AppTheme.fontFamily
             font.pixelSize: 18
             font.bold: true
@@ -220,7 +237,7 @@ Popup {
             objectName: "currentVersionColumn"
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: AppTheme.spacingTiny
-            visible: !dialog.hasUpdate
+            visible: !dialog.hasUpdate && !dialog.checkFailed
 
             Text {
                 objectName: "currentVersion"
@@ -244,6 +261,7 @@ Popup {
         Rectangle {
             width: parent.width
             height: Math.min(notes.implicitHeight + 2 * AppTheme.spacingSmall, 120)
+            visible: !dialog.checkFailed
             radius: AppTheme.radiusSmall
             color: AppTheme.iconButtonHover
             clip: true
@@ -312,8 +330,8 @@ Popup {
         Text {
             objectName: "errorText"
             width: parent.width
-            visible: dialog.state_ === "error"
-            text: dialog.errorMsg
+            visible: dialog.checkFailed || dialog.state_ === "error"
+            text: dialog.checkFailed ? dialog.checkError : dialog.errorMsg
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
