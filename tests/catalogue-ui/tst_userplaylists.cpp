@@ -1,10 +1,14 @@
 #include "account/usermanager.h"
+#include "app/servicesettings.h"
 #include "player/playlistmanager.h"
+#include "scriptedhttpserver.h"
 #include "serviceprocess.h"
 #include "uiharness.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QtTest>
@@ -369,35 +373,69 @@ void TestUserPlaylists::lateTrackRepliesAreDropped_data()
 void TestUserPlaylists::lateTrackRepliesAreDropped()
 {
     QFETCH(bool, earlierPage);
-    const QString tracksPath = QStringLiteral("/playlist/track/all");
     QVERIFY(m_ui->logIn(freshMobile()));
-    loadPage();
 
-    // The first playlist of a new account holds 36 tracks, the second fewer.
+    // A server of this test decides which reply comes back late.
+    ScriptedHttpServer scripted;
+    scripted.useAsService();
+    const auto restore = qScopeGuard([] {
+        qputenv("MIRELO_SERVICE_BASE", UiHarness::service().baseUrl().toUtf8());
+        ServiceSettings::reload();
+    });
+    const auto tracks = [](const char *prefix, int count, int total, int delayMs = 0) {
+        QJsonArray songs;
+        for (int i = 1; i <= count; ++i) {
+            songs.append(QJsonObject { { "hash", QStringLiteral("%1%2").arg(prefix).arg(i) },
+                                       { "name", QStringLiteral("歌手 - 歌%1").arg(i) } });
+        }
+        const QJsonObject reply {
+            { "status", 1 }, { "data", QJsonObject { { "count", total }, { "songs", songs } } }
+        };
+        return ScriptedReply::json(QJsonDocument(reply).toJson(QJsonDocument::Compact), 200,
+                                   delayMs);
+    };
+    scripted.setReply(QStringLiteral("/api/user/playlist"),
+                      ScriptedReply::json(R"({"status":1,"data":{"info":[
+                          {"name":"A","global_collection_id":"list-a","count":40},
+                          {"name":"B","global_collection_id":"list-b","count":3}]}})"));
+    const QString tracksPath = QStringLiteral("/api/playlist/track/all");
+    // Long enough for the next playlist or page to open in the meantime.
+    const int lateMs = 4000;
+    QSignalSpy delivered(m_ui->users(), &UserManager::playlistDetailReceived);
+    loadPage();
+    QTRY_COMPARE(m_ui->eval(QStringLiteral("page.playlists.length")).toInt(), 2);
+    // Opened as a row click does; the replies are what this test is about.
+    const auto open = [this](int row) {
+        m_ui->eval(QStringLiteral("page.openPlaylist(page.playlists[%1])").arg(row));
+        QVERIFY(inDetail());
+    };
+
     if (earlierPage) {
-        openPlaylist(0);
+        scripted.queueReply(tracksPath, tracks("a", 30, 40));
+        scripted.queueReply(tracksPath, tracks("late", 10, 40, lateMs));
+        scripted.queueReply(tracksPath, tracks("a", 30, 40));
+        open(0);
         QTRY_COMPARE(m_ui->eval(QStringLiteral("page.currentSongs.length")).toInt(), 30);
-    }
-    QVERIFY(UiHarness::service().setFaults(
-        { { QStringLiteral("delay"), QStringLiteral("playlist/track/all=1500") } }));
-    const int sent = UiHarness::requestCount(tracksPath);
-    if (earlierPage)
         scrollToEnd(QStringLiteral("trackList"));
-    else
-        openPlaylist(0);
-    QTRY_VERIFY(m_ui->eval(earlierPage ? QStringLiteral("page.isLoadingMoreSongs")
-                                       : QStringLiteral("page.isLoadingDetail"))
-                    .toBool());
-    QVERIFY(UiHarness::service().resetFaults());
-    goBack();
-    openPlaylist(earlierPage ? 0 : 1);
+        QTRY_COMPARE(scripted.requests(tracksPath).size(), 2);
+    } else {
+        scripted.queueReply(tracksPath, tracks("late", 3, 3, lateMs));
+        scripted.queueReply(tracksPath, tracks("b", 3, 3));
+        open(0);
+        QTRY_COMPARE(scripted.requests(tracksPath).size(), 1);
+    }
+    m_ui->eval(QStringLiteral("page.backToList()"));
+    open(earlierPage ? 0 : 1);
+    QTRY_COMPARE(scripted.requests(tracksPath).size(), earlierPage ? 3 : 2);
+    QStringList expected;
+    for (int i = 1; i <= (earlierPage ? 30 : 3); ++i)
+        expected << QStringLiteral("%1%2").arg(earlierPage ? "a" : "b").arg(i);
+    QTRY_COMPARE(shownHashes(), expected);
     const QString shownId = m_ui->eval(QStringLiteral("page.currentListId")).toString();
-    QTRY_VERIFY(!m_ui->eval(QStringLiteral("page.isLoadingDetail")).toBool());
-    const QStringList expected = shownHashes();
-    QVERIFY(!expected.isEmpty());
+    QCOMPARE(shownId, earlierPage ? QStringLiteral("list-a") : QStringLiteral("list-b"));
 
     // The slowed reply comes back last and changes nothing.
-    QTRY_COMPARE_WITH_TIMEOUT(UiHarness::requestCount(tracksPath), sent + 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(delivered.count(), earlierPage ? 3 : 2, 10000);
     m_ui->settle();
     QCOMPARE(m_ui->eval(QStringLiteral("page.currentListId")).toString(), shownId);
     QCOMPARE(shownHashes(), expected);
