@@ -1,8 +1,32 @@
 #include "networkcachefactory.h"
 
+#include "picturedownloadlimit.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
+#include <QNetworkReply>
 #include <QStandardPaths>
+
+namespace {
+
+// The UI loads pictures through this manager; each is kept within the limit.
+class PictureNetworkAccessManager : public QNetworkAccessManager
+{
+public:
+    using QNetworkAccessManager::QNetworkAccessManager;
+
+protected:
+    QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request,
+                                 QIODevice *outgoingData) override
+    {
+        QNetworkReply *reply
+            = QNetworkAccessManager::createRequest(operation, request, outgoingData);
+        PictureDownloadLimit::watch(reply);
+        return reply;
+    }
+};
+
+} // namespace
 
 QString NetworkCacheFactory::cacheDirectory()
 {
@@ -12,7 +36,7 @@ QString NetworkCacheFactory::cacheDirectory()
 
 QNetworkAccessManager *NetworkCacheFactory::create(QObject *parent)
 {
-    auto *manager = new QNetworkAccessManager(parent);
+    auto *manager = new PictureNetworkAccessManager(parent);
     auto *cache = new QNetworkDiskCache(manager);
     cache->setCacheDirectory(cacheDirectory());
     cache->setMaximumCacheSize(maximumCacheSize);

@@ -2,7 +2,8 @@
 
 #include <QQmlNetworkAccessManagerFactory>
 
-// Remote images of the UI go through a 100 MiB disk cache.
+// Remote images of the UI go through a 100 MiB disk cache, each one within
+// the size of PictureDownloadLimit.
 class NetworkCacheFactory : public QQmlNetworkAccessManagerFactory
 {
 public:

@@ -1,6 +1,7 @@
 #include "shapedimageprovider.h"
 
 #include "imageshaping.h"
+#include "picturedownloadlimit.h"
 
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -67,6 +68,9 @@ private:
             return fail(QStringLiteral("unsupported address"));
         m_reply = threadManager(factory)->get(QNetworkRequest(m_request.source));
         m_reply->setParent(this);
+        // The factory's managers watch their replies already, a plain one does not.
+        if (!factory)
+            PictureDownloadLimit::watch(m_reply);
         connect(m_reply, &QNetworkReply::finished, this, [this] {
             if (m_reply->error() != QNetworkReply::NoError)
                 return fail(m_reply->errorString());

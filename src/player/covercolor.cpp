@@ -1,6 +1,7 @@
 #include "covercolor.h"
 
 #include "app/logging.h"
+#include "app/picturedownloadlimit.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -66,6 +67,7 @@ void CoverColor::request(const QString &cover)
     }
     if (cover.startsWith(QLatin1String("http://")) || cover.startsWith(QLatin1String("https://"))) {
         QNetworkReply *reply = m_network->get(QNetworkRequest(QUrl(cover)));
+        PictureDownloadLimit::watch(reply);
         m_pending = reply;
         const quint64 generation = m_generation;
         connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {

@@ -1,5 +1,6 @@
 #include "app/imageshaping.h"
 #include "app/networkcachefactory.h"
+#include "app/picturedownloadlimit.h"
 #include "app/shapedimageprovider.h"
 #include "platform/renderbackend.h"
 #include "scriptedhttpserver.h"
@@ -185,6 +186,7 @@ void TestImageShaping::networkProviderShapesOnItsThread_data()
     QTest::addRow("a picture") << "/cover.png" << true;
     QTest::addRow("not a picture") << "/notapicture" << false;
     QTest::addRow("missing") << "/missing.png" << false;
+    QTest::addRow("a picture beyond the size limit") << "/huge.png" << false;
 }
 
 void TestImageShaping::networkProviderShapesOnItsThread()
@@ -197,6 +199,9 @@ void TestImageShaping::networkProviderShapesOnItsThread()
     picture.contentType = "image/png";
     server.setReply(QStringLiteral("/cover.png"), picture);
     server.setReply(QStringLiteral("/notapicture"), ScriptedReply::json("{}"));
+    // Decodable, with bytes after its end that its decoder ignores.
+    picture.body += QByteArray(PictureDownloadLimit::maximumBytes + 1024 * 1024, '\0');
+    server.setReply(QStringLiteral("/huge.png"), picture);
 
     NetworkCacheFactory factory;
     ShapedImageProvider provider(&factory);

@@ -1,3 +1,4 @@
+#include "app/picturedownloadlimit.h"
 #include "player/covercolor.h"
 #include "player/playlistmanager.h"
 #include "playertest.h"
@@ -22,6 +23,8 @@ private Q_SLOTS:
     void coverSources_data();
     void coverSources();
     void lateAnswerForOlderCoverIsDropped();
+    void oversizedCoverIsRefused_data();
+    void oversizedCoverIsRefused();
 
 private:
     static QImage filled(int width, int height, const QColor &color)
@@ -144,6 +147,51 @@ void TestCoverColor::lateAnswerForOlderCoverIsDropped()
     // An empty address keeps the colour of the song before.
     player.updateDominantColor(QString());
     QCOMPARE(player.dominantColor(), QColor::fromHsv(210, 220, 183).name().toUpper());
+}
+
+void TestCoverColor::oversizedCoverIsRefused_data()
+{
+    QTest::addColumn<bool>("sendLength");
+    QTest::addColumn<qint64>("padding");
+    QTest::addColumn<bool>("refused");
+    const qint64 beyond = PictureDownloadLimit::maximumBytes + 4 * 1024 * 1024;
+    QTest::addRow("length announced beyond the limit") << true << beyond << true;
+    QTest::addRow("no length, bytes beyond the limit") << false << beyond << true;
+    QTest::addRow("within the limit") << false << qint64(1024 * 1024) << false;
+}
+
+void TestCoverColor::oversizedCoverIsRefused()
+{
+    QFETCH(bool, sendLength);
+    QFETCH(qint64, padding);
+    QFETCH(bool, refused);
+    // A valid picture, followed by bytes its decoder ignores.
+    StreamingHttpServer server;
+    StreamingHttpServer::Route route;
+    route.contentType = "image/png";
+    route.body
+        = TestSupport::pngBytes(filled(30, 30, QColor(51, 102, 153))) + QByteArray(padding, '\0');
+    route.sendLength = sendLength;
+    route.chunkSize = 256 * 1024;
+    server.setRoute("/huge.png", route);
+
+    QNetworkAccessManager network;
+    CoverColor cover(&network);
+    QSignalSpy found(&cover, &CoverColor::colorFound);
+    bool finished = false;
+    bool exceeded = false;
+    connect(&network, &QNetworkAccessManager::finished, this, [&](QNetworkReply *reply) {
+        finished = true;
+        exceeded = PictureDownloadLimit::wasExceeded(reply);
+    });
+    cover.request(server.url("/huge.png"));
+    QTRY_VERIFY(finished);
+    QCOMPARE(exceeded, refused);
+    if (refused) {
+        QCOMPARE(found.count(), 0);
+    } else {
+        QTRY_COMPARE(found.count(), 1);
+    }
 }
 
 MIRELO_PLAYER_TEST_MAIN(TestCoverColor)
