@@ -2,37 +2,43 @@
 
 #include "app/logging.h"
 #include "platform/cachedirectory.h"
+#include "platform/processinfo.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
-QString AudioCache::safeName(const QString &text)
+#include <algorithm>
+
+bool AudioCache::isSafeHash(const QString &songhash)
 {
-    QString name = text;
-    for (QChar &c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':'))
-            c = QLatin1Char('_');
-    }
-    return name;
+    return !songhash.isEmpty() && std::all_of(songhash.cbegin(), songhash.cend(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    });
 }
 
 QString AudioCache::fileName(const SongInfo &song)
 {
-    return safeName(song.title) + QLatin1Char('-') + safeName(song.singername)
-        + QStringLiteral(".mp3");
+    if (!isSafeHash(song.songhash))
+        return {};
+    return song.songhash + QStringLiteral(".mp3");
 }
 
 QString AudioCache::filePath(const SongInfo &song)
 {
-    return CacheDirectory::filePath(fileName(song));
+    const QString name = fileName(song);
+    return name.isEmpty() ? QString() : CacheDirectory::filePath(name);
 }
 
 bool AudioCache::isCached(const SongInfo &song)
 {
-    return QFileInfo(filePath(song)).isFile();
+    const QString path = filePath(song);
+    return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
 bool AudioCache::ensureDirectory()
@@ -62,4 +68,25 @@ bool AudioCache::commit(const QString &temporaryPath, const QString &finalPath)
         return true;
     }
     return QFile::rename(temporaryPath, finalPath);
+}
+
+int AudioCache::removeOrphanedParts()
+{
+    static const QRegularExpression writer(QStringLiteral("\\.(\\d+)-\\d+\\.part$"));
+    const QDir dir(CacheDirectory::path());
+    int removed = 0;
+    const QStringList parts = dir.entryList({ QStringLiteral("*.part") }, QDir::Files);
+    for (const QString &name : parts) {
+        // A name without a writer's id is not ours to judge.
+        const QRegularExpressionMatch match = writer.match(name);
+        if (!match.hasMatch() || ProcessInfo::isRunning(match.captured(1).toLongLong()))
+            continue;
+        if (QFile::remove(dir.filePath(name)))
+            ++removed;
+        else
+            qCWarning(lcPlayer) << "无法删除残留的临时文件:" << dir.filePath(name);
+    }
+    if (removed > 0)
+        qCInfo(lcPlayer) << "已删除" << removed << "个残留的临时下载文件";
+    return removed;
 }

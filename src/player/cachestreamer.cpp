@@ -32,11 +32,13 @@ void CacheStreamer::detach()
     m_deferredSeek = -1;
 }
 
-bool CacheStreamer::download(const QUrl &url, const QString &cachePath)
+bool CacheStreamer::download(const QUrl &url, const QString &cachePath, qint64 expectedMs)
 {
-    auto *download = new StreamDownload(url, cachePath, this);
+    auto *download = new StreamDownload(url, cachePath, expectedMs, this);
+    download->setStallTimeout(m_stallMs);
     if (!download->start()) {
-        qCCritical(lcPlayer) << "Cannot open cache file:" << cachePath;
+        m_error = download->errorString();
+        qCCritical(lcPlayer) << "Cannot open cache file:" << cachePath << m_error;
         delete download;
         return false;
     }
@@ -101,7 +103,13 @@ void CacheStreamer::onFinished(StreamDownload *download, bool complete)
         const bool readingIt
             = m_engine->growingFile() && m_engine->growingFile()->file() == download->file();
         if (complete && !m_engine->hasSource()) {
-            m_engine->setLocalFile(path);
+            // A file that is not kept is played from the download itself.
+            GrowingFileDevice *device
+                = download->file()->isCacheable() ? nullptr : download->openReader();
+            if (device)
+                m_engine->setGrowingFile(device);
+            else
+                m_engine->setLocalFile(path);
             const bool playing = m_engine->play();
             emit playbackStarted(path, playing);
         } else if (!complete && (readingIt || !m_engine->hasSource())) {

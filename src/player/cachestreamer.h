@@ -1,12 +1,13 @@
 #pragma once
 
+#include "streamdownload.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 
 class PlayerEngine;
-class StreamDownload;
 
 // Downloads a song into the audio cache while it plays. Owns the notion of
 // the current download: only that one hands its file to the player and moves
@@ -35,8 +36,12 @@ public:
     // The running download stops being the current one and runs on silently.
     void detach();
     // Starts downloading url into cachePath as the current download; false
-    // (logged) when the file cannot be created.
-    bool download(const QUrl &url, const QString &cachePath);
+    // (logged, errorString() tells why) when the file cannot be created.
+    // expectedMs: the song's length when known, else -1.
+    bool download(const QUrl &url, const QString &cachePath, qint64 expectedMs = -1);
+    QString errorString() const { return m_error; }
+    // A download without any byte for this long counts as broken off.
+    void setStallTimeout(int ms) { m_stallMs = ms; }
 
     // Buffering rule, run with each new playback fraction.
     void onPosition(float percent);
@@ -70,4 +75,6 @@ private:
     qint64 m_received = 0;
     qint64 m_total = 0;
     qint64 m_deferredSeek = -1;
+    int m_stallMs = StreamDownload::defaultStallMs;
+    QString m_error;
 };

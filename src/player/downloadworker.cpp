@@ -1,11 +1,17 @@
 #include "downloadworker.h"
 
+#include "app/logging.h"
+#include "mp3probe.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-DownloadWorker::DownloadWorker(const QUrl &url, std::shared_ptr<GrowingFile> file)
+DownloadWorker::DownloadWorker(const QUrl &url, std::shared_ptr<GrowingFile> file,
+                               qint64 expectedMs, int stallMs)
     : m_url(url)
+    , m_expectedMs(expectedMs)
+    , m_stallMs(stallMs)
     , m_file(std::move(file))
     , m_out(m_file->path())
 {
@@ -19,7 +25,10 @@ bool DownloadWorker::openFile()
 void DownloadWorker::run()
 {
     m_network = new QNetworkAccessManager(this);
-    m_reply = m_network->get(QNetworkRequest(m_url));
+    QNetworkRequest request(m_url);
+    // Counted from the last byte that arrived, not from the start.
+    request.setTransferTimeout(m_stallMs);
+    m_reply = m_network->get(request);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
         m_total
             = qMax<qint64>(0, m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
@@ -32,6 +41,7 @@ void DownloadWorker::run()
 
 void DownloadWorker::abort()
 {
+    m_aborted = true;
     if (m_reply && !m_finished)
         m_reply->abort();
     if (!m_finished)
@@ -67,8 +77,21 @@ void DownloadWorker::finish()
     m_out.close();
     const bool complete = m_reply && m_reply->error() == QNetworkReply::NoError && flushed
         && !m_writeFailed && (m_total <= 0 || m_received == m_total);
-    m_file->finish(complete);
-    m_file->settle();
+    if (m_reply && !m_aborted
+        && (m_reply->error() == QNetworkReply::OperationCanceledError
+            || m_reply->error() == QNetworkReply::TimeoutError))
+        qCWarning(lcPlayer) << "下载停滞，已中断:" << m_url.toDisplayString();
+    // Without a length, a connection that closed early looks like the end:
+    // such a file plays, but only a provably whole one is kept.
+    const bool cacheable
+        = complete && (m_total > 0 || Mp3Probe::isWhole(m_file->path(), m_expectedMs));
+    if (complete && !cacheable)
+        qCWarning(lcPlayer) << "下载长度未知且无法确认完整，不写入缓存:" << m_file->finalPath();
+    m_file->finish(complete, cacheable);
+    // A file that is not kept is removed once its listeners had a chance to
+    // open it for playing (StreamDownload).
+    if (!complete || cacheable)
+        m_file->settle();
     if (m_reply) {
         m_reply->deleteLater();
         m_reply = nullptr;

@@ -19,10 +19,15 @@ class DownloadWorker : public QObject
     Q_OBJECT
 
 public:
-    DownloadWorker(const QUrl &url, std::shared_ptr<GrowingFile> file);
+    // expectedMs: the song's length, the proof of a whole file when the reply
+    // gives no length (-1: unknown); stallMs: a transfer without any byte for
+    // that long is broken.
+    DownloadWorker(const QUrl &url, std::shared_ptr<GrowingFile> file, qint64 expectedMs,
+                   int stallMs);
 
     // On the creating thread, before the worker moves: opens the file.
     bool openFile();
+    QString errorString() const { return m_out.errorString(); }
 
 public Q_SLOTS:
     void run();
@@ -38,6 +43,8 @@ private:
     void finish();
 
     const QUrl m_url;
+    const qint64 m_expectedMs;
+    const int m_stallMs;
     std::shared_ptr<GrowingFile> m_file;
     QFile m_out;
     QNetworkAccessManager *m_network = nullptr;
@@ -46,4 +53,5 @@ private:
     qint64 m_total = 0;
     bool m_finished = false;
     bool m_writeFailed = false;
+    bool m_aborted = false;
 };

@@ -26,11 +26,12 @@ void GrowingFile::setWritten(qint64 bytes)
     m_grown.wakeAll();
 }
 
-void GrowingFile::finish(bool complete)
+void GrowingFile::finish(bool complete, bool cacheable)
 {
     {
         QMutexLocker locker(&m_mutex);
         m_state = complete ? State::Complete : State::Failed;
+        m_cacheable = complete && cacheable;
     }
     m_grown.wakeAll();
 }
@@ -51,6 +52,12 @@ GrowingFile::State GrowingFile::state() const
 {
     QMutexLocker locker(&m_mutex);
     return m_state;
+}
+
+bool GrowingFile::isCacheable() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_cacheable;
 }
 
 qint64 GrowingFile::waitBeyond(qint64 offset, const std::atomic<bool> &cancel, int timeoutMs) const
@@ -80,7 +87,9 @@ bool GrowingFile::settle()
     case State::Growing:
         return false;
     case State::Complete:
-        return AudioCache::commit(m_path, m_finalPath);
+        if (m_cacheable)
+            return AudioCache::commit(m_path, m_finalPath);
+        return QFile::remove(m_path);
     case State::Failed:
         return QFile::remove(m_path);
     }

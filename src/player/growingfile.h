@@ -23,11 +23,14 @@ public:
     // Writer side.
     void setExpectedSize(qint64 bytes);
     void setWritten(qint64 bytes);
-    void finish(bool complete);
+    // cacheable: a complete file is moved to its final name; otherwise it is
+    // read to its end and then removed.
+    void finish(bool complete, bool cacheable = true);
 
     qint64 expectedSize() const;
     qint64 written() const;
     State state() const;
+    bool isCacheable() const;
 
     // Blocks until more than offset bytes are written, the file stops growing,
     // cancel becomes true or timeoutMs passes (-1: no limit). Returns the
@@ -36,8 +39,8 @@ public:
     // Wakes every waiting reader so that it rechecks its cancel flag.
     void wakeReaders() const;
 
-    // Once the file has stopped growing: a complete one is moved to its final
-    // name, a failed one removed. Called by the writer and again by the last
+    // Once the file has stopped growing: a complete cacheable one is moved to
+    // its final name, any other removed. Called by the writer and again by the last
     // reader, since a file still open for reading may refuse both on some
     // systems. True when nothing is left to do.
     bool settle();
@@ -50,4 +53,5 @@ private:
     qint64 m_expected = 0;
     qint64 m_written = 0;
     State m_state = State::Growing;
+    bool m_cacheable = true;
 };

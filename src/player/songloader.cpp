@@ -3,6 +3,7 @@
 #include "app/logging.h"
 #include "audiocache.h"
 #include "cachestreamer.h"
+#include "mp3probe.h"
 #include "playerengine.h"
 #include "songurlfetcher.h"
 
@@ -59,7 +60,7 @@ bool SongLoader::playCached(const SongInfo &song, bool *playing)
     return true;
 }
 
-void SongLoader::stream(const SongInfo &song)
+bool SongLoader::stream(const SongInfo &song)
 {
     begin();
     release();
@@ -67,19 +68,32 @@ void SongLoader::stream(const SongInfo &song)
     AudioCache::ensureDirectory();
     const QString path = AudioCache::filePath(song);
     m_streaming = song;
+    if (path.isEmpty()) {
+        qCDebug(lcPlayer) << "歌曲没有可用的缓存文件名，直接播放网络地址:" << song.songhash;
+        m_engine->setRemote(QUrl(song.url));
+        emit streamStarted(song, QString(), m_engine->play());
+        return true;
+    }
     if (QFileInfo(path).isFile()) {
         qCDebug(lcPlayer) << "缓存文件已存在，直接播放:" << path;
         m_engine->setLocalFile(path);
         emit streamStarted(song, QString(), m_engine->play());
-        return;
+        return true;
     }
-    download(song, path);
+    return download(song, path);
 }
 
 bool SongLoader::download(const SongInfo &song, const QString &path)
 {
     m_streaming = song;
-    return m_streamer->download(QUrl(song.url), path);
+    if (path.isEmpty())
+        return false;
+    return m_streamer->download(QUrl(song.url), path, Mp3Probe::durationTextMs(song.duration));
+}
+
+QString SongLoader::errorString() const
+{
+    return m_streamer->errorString();
 }
 
 void SongLoader::loadPaused(const SongInfo &song,

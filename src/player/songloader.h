@@ -39,11 +39,14 @@ public:
     bool playCached(const SongInfo &song, bool *playing);
     // From the cache file, or downloaded into it and played while the
     // download runs; streamStarted follows when playback begins, with the
-    // path of the file being downloaded (empty for a cached file).
-    void stream(const SongInfo &song);
+    // path of the file being downloaded (empty for a cached file). A song
+    // without a cache name plays from its address. False when the cache file
+    // cannot be created: nothing plays, errorString() tells why.
+    bool stream(const SongInfo &song);
     // Only the download part of stream(): into path, played from the
-    // threshold on; false (logged) when path cannot be created.
+    // threshold on; false (logged) when path is empty or cannot be created.
     bool download(const SongInfo &song, const QString &path);
+    QString errorString() const;
     // Ready to play without playing: the cache file, else the stream address,
     // else one asked for, which also goes to addressFound.
     void loadPaused(const SongInfo &song, std::function<void(const QString &url)> addressFound);

@@ -6,9 +6,11 @@
 
 #include <QThread>
 
-StreamDownload::StreamDownload(const QUrl &url, const QString &cachePath, QObject *parent)
+StreamDownload::StreamDownload(const QUrl &url, const QString &cachePath, qint64 expectedMs,
+                               QObject *parent)
     : QObject(parent)
     , m_url(url)
+    , m_expectedMs(expectedMs)
     , m_file(std::make_shared<GrowingFile>(AudioCache::temporaryPathFor(cachePath), cachePath))
 {
 }
@@ -26,8 +28,9 @@ StreamDownload::~StreamDownload()
 
 bool StreamDownload::start()
 {
-    auto *worker = new DownloadWorker(m_url, m_file);
+    auto *worker = new DownloadWorker(m_url, m_file, m_expectedMs, m_stallMs);
     if (!worker->openFile()) {
+        m_error = worker->errorString();
         delete worker;
         return false;
     }
@@ -49,6 +52,7 @@ bool StreamDownload::start()
         m_finished = true;
         m_thread->quit();
         emit finished(complete);
+        m_file->settle();
     });
     m_thread->start();
     QMetaObject::invokeMethod(worker, &DownloadWorker::run, Qt::QueuedConnection);

@@ -21,12 +21,20 @@ class StreamDownload : public QObject
     Q_OBJECT
 
 public:
-    StreamDownload(const QUrl &url, const QString &cachePath, QObject *parent = nullptr);
+    static constexpr int defaultStallMs = 20000;
+
+    // expectedMs: the song's length when known (-1 otherwise), the proof of a
+    // whole file for a reply without a length.
+    StreamDownload(const QUrl &url, const QString &cachePath, qint64 expectedMs = -1,
+                   QObject *parent = nullptr);
     ~StreamDownload() override;
 
+    // No byte for this long breaks the transfer off; before start().
+    void setStallTimeout(int ms) { m_stallMs = ms; }
     // Creates the temporary file and starts the transfer; false when the file
-    // cannot be created.
+    // cannot be created (errorString() tells why).
     bool start();
+    QString errorString() const { return m_error; }
 
     QString cachePath() const { return m_file->finalPath(); }
     QString temporaryPath() const { return m_file->path(); }
@@ -45,6 +53,9 @@ Q_SIGNALS:
 
 private:
     const QUrl m_url;
+    const qint64 m_expectedMs;
+    int m_stallMs = defaultStallMs;
+    QString m_error;
     std::shared_ptr<GrowingFile> m_file;
     QThread *m_thread = nullptr;
     DownloadWorker *m_worker = nullptr;

@@ -1,3 +1,4 @@
+#include "mp3fixture.h"
 #include "player/audiocache.h"
 #include "player/growingfiledevice.h"
 #include "player/playlistmanager.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTime>
@@ -30,6 +32,7 @@ private Q_SLOTS:
     void downloadLeavesOnlyCompleteFiles_data();
     void downloadLeavesOnlyCompleteFiles();
     void abandonedDownloadLeavesNothing();
+    void partsOfEndedWritersAreRemovedAtStart();
     void readerWaitsForBytesOfGrowingFile();
     void readerStopsAtEndOfFailedFile();
     void interruptWakesWaitingReader();
@@ -45,31 +48,43 @@ private:
 
 void TestAudioCache::cacheFileName_data()
 {
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("singer");
+    QTest::addColumn<QString>("hash");
     QTest::addColumn<QString>("fileName");
-    QTest::addRow("plain") << "晴天"
-                           << "周杰伦"
-                           << "晴天-周杰伦.mp3";
-    QTest::addRow("slash and colon") << "AC/DC: Live"
-                                     << "a:b"
-                                     << "AC_DC_ Live-a_b.mp3";
-    QTest::addRow("backslash") << "x\\y"
-                               << "z"
-                               << "x_y-z.mp3";
-    QTest::addRow("dots stay") << "../up"
-                               << ".."
-                               << ".._up-...mp3";
+    QTest::addRow("hex hash") << "5D1E3C0A9F"
+                              << "5D1E3C0A9F.mp3";
+    QTest::addRow("letters and digits") << "abcXYZ019"
+                                        << "abcXYZ019.mp3";
+    QTest::addRow("empty") << ""
+                           << "";
+    QTest::addRow("parent folder") << "../5D1E"
+                                   << "";
+    QTest::addRow("separator") << "a/b"
+                               << "";
+    QTest::addRow("drive colon") << "C:abc"
+                                 << "";
+    QTest::addRow("blank") << "ab cd"
+                           << "";
+    QTest::addRow("not ascii") << "晴天"
+                               << "";
+    QTest::addRow("dot") << "abc.def"
+                         << "";
 }
 
 void TestAudioCache::cacheFileName()
 {
-    QFETCH(QString, title);
-    QFETCH(QString, singer);
+    QFETCH(QString, hash);
     QFETCH(QString, fileName);
-    const QString path = PlaylistManager::cacheFilePath(PlayerTest::song(title, "h", singer));
+    // Title and singer play no part: two songs sharing them keep two files.
+    const QString path = PlaylistManager::cacheFilePath(PlayerTest::song("AC/DC: 晴天", hash));
+    const QString twin
+        = PlaylistManager::cacheFilePath(PlayerTest::song("AC/DC: 晴天", hash + "1"));
+    if (fileName.isEmpty()) {
+        QCOMPARE(path, QString());
+        return;
+    }
     QCOMPARE(QFileInfo(path).fileName(), fileName);
     QCOMPARE(QFileInfo(path).absolutePath(), QDir(m_cache->path()).absolutePath());
+    QVERIFY(twin != path);
 }
 
 void TestAudioCache::formatTime_data()
@@ -96,26 +111,53 @@ void TestAudioCache::formatTime()
 
 void TestAudioCache::downloadLeavesOnlyCompleteFiles_data()
 {
+    QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("sendLength");
     QTest::addColumn<qint64>("cutAt");
     QTest::addColumn<int>("status");
+    QTest::addColumn<qint64>("songMs");
     QTest::addColumn<bool>("complete");
-    QTest::addRow("with length") << true << qint64(-1) << 200 << true;
-    QTest::addRow("without length") << false << qint64(-1) << 200 << true;
-    QTest::addRow("cut off") << true << qint64(100000) << 200 << false;
-    QTest::addRow("not found") << true << qint64(-1) << 404 << false;
+    QTest::addColumn<bool>("cached");
+    const QByteArray noise(300000, 'x');
+    // 20 s, about 320 kB; the Info tag gives its size in bytes.
+    const QByteArray tagged = Mp3Fixture::tone(20);
+    QVERIFY(tagged.mid(21, 4) == "Info");
+    // The same frames without a tag: only their count tells the length.
+    QByteArray untagged = tagged;
+    untagged.replace(21, 4, QByteArray(4, '\0'));
+    const qint64 none = -1;
+    QTest::addRow("with length") << noise << true << none << 200 << none << true << true;
+    QTest::addRow("no length, tag matches")
+        << tagged << false << none << 200 << none << true << true;
+    QTest::addRow("no length, cut short of the tag")
+        << tagged << false << qint64(200000) << 200 << qint64(20000) << true << false;
+    QTest::addRow("no length, frames last as long as the song")
+        << untagged << false << none << 200 << qint64(20000) << true << true;
+    QTest::addRow("no length, song is longer")
+        << untagged << false << none << 200 << qint64(40000) << true << false;
+    QTest::addRow("no length, song length unknown")
+        << untagged << false << none << 200 << none << true << false;
+    QTest::addRow("no length, frames cut short")
+        << untagged << false << qint64(200000) << 200 << qint64(20000) << true << false;
+    QTest::addRow("no length, not audio")
+        << noise << false << none << 200 << qint64(20000) << true << false;
+    QTest::addRow("cut off") << noise << true << qint64(100000) << 200 << none << false << false;
+    QTest::addRow("not found") << noise << true << none << 404 << none << false << false;
 }
 
 void TestAudioCache::downloadLeavesOnlyCompleteFiles()
 {
+    QFETCH(QByteArray, body);
     QFETCH(bool, sendLength);
     QFETCH(qint64, cutAt);
     QFETCH(int, status);
+    QFETCH(qint64, songMs);
     QFETCH(bool, complete);
+    QFETCH(bool, cached);
 
     StreamingHttpServer server;
     StreamingHttpServer::Route route;
-    route.body = QByteArray(300000, 'x');
+    route.body = body;
     route.sendLength = sendLength;
     route.cutAt = cutAt;
     route.status = status;
@@ -125,7 +167,7 @@ void TestAudioCache::downloadLeavesOnlyCompleteFiles()
     server.setRoute("/song.mp3", route);
 
     const QString path = AudioCache::filePath(PlayerTest::song("歌", "h"));
-    StreamDownload download(QUrl(server.url("/song.mp3")), path);
+    StreamDownload download(QUrl(server.url("/song.mp3")), path, songMs);
     QSignalSpy written(&download, &StreamDownload::dataWritten);
     QSignalSpy finished(&download, &StreamDownload::finished);
     QVERIFY(download.start());
@@ -140,9 +182,9 @@ void TestAudioCache::downloadLeavesOnlyCompleteFiles()
 
     QTRY_COMPARE(finished.count(), 1);
     QCOMPARE(finished.first().first().toBool(), complete);
-    QCOMPARE(QFile::exists(path), complete);
-    QCOMPARE(cacheEntries(), complete ? QStringList { QFileInfo(path).fileName() } : QStringList());
-    if (complete) {
+    QCOMPARE(QFile::exists(path), cached);
+    QCOMPARE(cacheEntries(), cached ? QStringList { QFileInfo(path).fileName() } : QStringList());
+    if (cached) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), route.body);
@@ -164,6 +206,34 @@ void TestAudioCache::abandonedDownloadLeavesNothing()
     QTRY_VERIFY(!written.isEmpty() && written.last().first().toLongLong() == 100000);
     download.reset(); // as when the program quits
     QVERIFY(cacheEntries().isEmpty());
+}
+
+void TestAudioCache::partsOfEndedWritersAreRemovedAtStart()
+{
+    // The id of a process that has surely ended: one started and waited for.
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    QVERIFY(ended.waitForStarted(5000));
+    const qint64 endedPid = ended.processId();
+    QVERIFY(ended.waitForFinished(5000));
+
+    const QString final = AudioCache::filePath(PlayerTest::song("歌", "abc"));
+    const QString orphan = final + QStringLiteral(".%1-1.part").arg(endedPid);
+    const QString live = AudioCache::temporaryPathFor(final);
+    const QString unknownWriter = m_cache->filePath("other.part");
+    for (const QString &path : { orphan, live, unknownWriter, final }) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("data");
+    }
+
+    PlaylistManager player;
+    QStringList kept { QFileInfo(final).fileName(), QFileInfo(live).fileName(),
+                       QFileInfo(unknownWriter).fileName() };
+    kept.sort();
+    QStringList left = cacheEntries();
+    left.sort();
+    QCOMPARE(left, kept);
 }
 
 void TestAudioCache::readerWaitsForBytesOfGrowingFile()
