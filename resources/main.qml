@@ -199,6 +199,14 @@ ApplicationWindow {
     }
 
     Connections {
+        target: playlistmanager
+        ignoreUnknownSignals: true
+        function onPlaybackError(message) {
+            loadingToast.showError(message)
+        }
+    }
+
+    Connections {
         target: userManager
         ignoreUnknownSignals: true
         function onTokenRefreshResult(success) {

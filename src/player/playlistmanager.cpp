@@ -29,6 +29,8 @@ PlaylistManager::PlaylistManager(QObject *parent)
             &PlaylistManager::togetherplaylistUpdated);
     connect(m_queue, &PlayQueue::recentPlaylistUpdated, this,
             &PlaylistManager::recentPlaylistUpdated);
+    // Left behind by downloads of a run that crashed or was killed.
+    AudioCache::removeOrphanedParts();
     loadPlaylistFromCache();
     loadRecentList();
 
@@ -58,6 +60,8 @@ PlaylistManager::PlaylistManager(QObject *parent)
                     qCDebug(lcPlayer) << "开始播放边下边播:" << path;
             });
     connect(m_streamer, &CacheStreamer::streamBrokeOff, this, [this] {
+        if (refreshAddress(true))
+            return;
         const PlaybackRecovery::Action action = m_recovery.onBrokenDownload(
             { type() == Together, true, hasCurrent() && !currentSong().url.isEmpty() });
         if (action == PlaybackRecovery::Action::Repair)
@@ -158,6 +162,7 @@ void PlaylistManager::playIndex(int index, LyricOrigin origin)
     const SongInfo song = activeList().at(index);
     const quint64 token = m_loader->begin();
     m_giveUpsInARow = 0;
+    m_addressRefreshed = song.url.isEmpty();
     if (!playFromCache(song, index)) {
         if (!song.url.isEmpty()) {
             qCDebug(lcPlayer) << "已有url，直接播放";
@@ -272,14 +277,19 @@ void PlaylistManager::startPlayback(const SongInfo &song)
 {
     if (!song.songhash.isEmpty())
         addToRecent(song);
-    m_loader->stream(song);
+    // Shown at once, not only when enough of it has arrived to play.
+    updateDominantColor(song.union_cover);
+    emit currentSongChanged();
+    if (!m_loader->stream(song)) {
+        setPausedAndNotify(true);
+        emit playbackError(
+            tr("无法播放《%1》：缓存文件无法创建（%2）").arg(song.title, m_loader->errorString()));
+    }
 }
 
 void PlaylistManager::onStreamStarted(const SongInfo &song, bool playing)
 {
     m_isPaused = !playing;
-    updateDominantColor(song.union_cover);
-    emit currentSongChanged();
     emit isPausedChanged();
     qCDebug(lcPlayer) << "正在播放:" << song.title << "(" << song.url << ")";
 }
@@ -290,6 +300,7 @@ void PlaylistManager::loadSongPaused(int index)
         return;
     m_queue->setCurrent(index);
     const SongInfo song = activeList().at(index);
+    m_addressRefreshed = song.url.isEmpty();
     lookUpLyrics(song, index, LyricOrigin::LoadPaused);
     const QString hash = song.songhash;
     m_loader->loadPaused(song, [this, index, hash](const QString &url) {
@@ -354,6 +365,10 @@ void PlaylistManager::handleMediaStatus(QMediaPlayer::MediaStatus status)
 
 void PlaylistManager::handleMediaError(QMediaPlayer::Error error, const QString &errorString)
 {
+    if (!m_recovery.isRepairing() && !m_engine->isLocalFile() && refreshAddress(!m_isPaused)) {
+        qCWarning(lcPlayer) << "播放出错:" << errorString;
+        return;
+    }
     const PlaybackRecovery::Situation situation { type() == Together, m_engine->isLocalFile(),
                                                   hasCurrent() && !currentSong().url.isEmpty() };
     switch (m_recovery.onError(error, errorString, situation)) {
@@ -383,6 +398,48 @@ void PlaylistManager::repairAt(const SongInfo &song, qint64 position)
         if (reopened)
             setPausedAndNotify(!playing);
     });
+}
+
+bool PlaylistManager::refreshAddress(bool resume)
+{
+    if (m_addressRefreshed || type() != Normal || !hasCurrent() || currentSong().url.isEmpty())
+        return false;
+    // A stored address may have expired: one fresh address is asked for
+    // before the failure counts.
+    m_addressRefreshed = true;
+    const int index = currentIndex();
+    const SongInfo song = currentSong();
+    const qint64 position = m_engine->position();
+    qCInfo(lcPlayer) << "播放地址可能已失效，重新获取:" << song.title;
+    const quint64 token = m_loader->begin();
+    m_loader->release();
+    m_streamer->reset(false);
+    setPausedAndNotify(true);
+    fetchSongUrl(song.songhash, [this, token, index, song, position, resume](const QString &url) {
+        QList<SongInfo> &list = activeList();
+        const bool same = index < list.size() && list.at(index).songhash == song.songhash;
+        if (same && !url.isEmpty())
+            list[index].url = url;
+        if (!m_loader->isCurrent(token) || type() != Normal || !same)
+            return;
+        if (url.isEmpty()) {
+            qCWarning(lcPlayer) << "获取播放 URL 失败";
+            giveUp();
+            return;
+        }
+        m_queue->save();
+        const SongInfo fresh = list.at(index);
+        if (!resume)
+            m_loader->loadPaused(fresh, [](const QString &) {});
+        else if (position > 0)
+            m_loader->reopenLater(QUrl(url), position, [this](bool reopened, bool playing) {
+                if (reopened)
+                    setPausedAndNotify(!playing);
+            });
+        else
+            startPlayback(fresh);
+    });
+    return true;
 }
 
 void PlaylistManager::giveUp()
@@ -463,6 +520,7 @@ void PlaylistManager::restoreLastPlayback()
         return;
     const int index = currentIndex();
     const SongInfo song = activeList().at(index);
+    m_addressRefreshed = true; // the address is asked for afresh
     lookUpLyrics(song, index, LyricOrigin::Restore);
     updateDominantColor(song.union_cover);
     emit currentIndexChanged(index);

@@ -159,6 +159,8 @@ public:
     void handleMediaError(QMediaPlayer::Error error, const QString &errorString);
 
     QMediaPlayer *mediaPlayer() const { return m_engine->player(); }
+    // A download without any byte for this long counts as broken off.
+    void setStallTimeout(int ms) { m_streamer->setStallTimeout(ms); }
     int repairCount() const { return m_recovery.retryCount(); }
 
 public Q_SLOTS:
@@ -179,6 +181,8 @@ Q_SIGNALS:
     void dominantColorChanged();
     void downloadProgressChanged();
     void isBufferingChanged();
+    // A song could not be played; message says why, for the user.
+    void playbackError(const QString &message);
 
 private:
     friend class TogetherPlayback;
@@ -199,6 +203,10 @@ private:
     void onceLoaded(quint64 token, std::function<void()> action);
     void playIndex(int index, LyricOrigin origin);
     void repairAt(const SongInfo &song, qint64 position);
+    // Playback failed on the current song's stored address: asks for a fresh
+    // one once per chosen song and plays it (resume) or loads it paused.
+    // False when that was done already or there is nothing to refresh.
+    bool refreshAddress(bool resume);
     void giveUp();
     void onStreamStarted(const SongInfo &song, bool playing);
     // A local file the player rejected in Together mode, checked once it has
@@ -228,6 +236,7 @@ private:
     double m_pendingSeekFraction = 0;
     QString m_dominantColor = QStringLiteral("#FF6B6B");
     int m_giveUpsInARow = 0;
+    bool m_addressRefreshed = false;
 
     LyricParser m_lyricParser;
     LyricTracker m_lyricTracker;

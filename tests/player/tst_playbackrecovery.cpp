@@ -31,6 +31,8 @@ private Q_SLOTS:
     void corruptCacheFileIsGivenUp_data();
     void corruptCacheFileIsGivenUp();
     void queueOfBrokenSongsStops();
+    void expiredStoredAddressIsRefreshedOnce_data();
+    void expiredStoredAddressIsRefreshedOnce();
 
 private:
     // A queue of `count` songs, each cached and with a stream address on the
@@ -287,6 +289,73 @@ void TestPlaybackRecovery::queueOfBrokenSongsStops()
     QTest::qWait(300);
     QCOMPARE(log.matching("修复失败，跳过当前歌曲").size(), giveUps);
     QVERIFY(player.isPaused());
+}
+
+void TestPlaybackRecovery::expiredStoredAddressIsRefreshedOnce_data()
+{
+    QTest::addColumn<bool>("play");
+    QTest::addColumn<bool>("freshWorks");
+    QTest::addRow("chosen to play") << true << true;
+    QTest::addRow("loaded paused") << false << true;
+    QTest::addRow("fresh address fails too") << true << false;
+}
+
+void TestPlaybackRecovery::expiredStoredAddressIsRefreshedOnce()
+{
+    QFETCH(bool, play);
+    QFETCH(bool, freshWorks);
+    // The queue file keeps an address the service no longer honours; the
+    // song is not cached.
+    StreamingHttpServer::Route expired;
+    expired.status = 403;
+    expired.contentType = "text/plain";
+    expired.body = "expired";
+    m_server->setRoute("/audio/expired.mp3", expired);
+    StreamingHttpServer::Route audio;
+    audio.body = Mp3Fixture::tone(6);
+    m_server->setRoute("/audio/fresh.mp3", freshWorks ? audio : expired);
+    StreamingHttpServer::Route answer;
+    answer.contentType = "application/json";
+    answer.body
+        = QJsonDocument(QJsonObject { { "url", QJsonArray { m_server->url("/audio/fresh.mp3") } } })
+              .toJson(QJsonDocument::Compact);
+    m_server->setRoute("/api/song/url?hash=h0", answer);
+    SongInfo song = PlayerTest::song("歌0", "h0");
+    song.url = m_server->url("/audio/expired.mp3");
+    QVERIFY(PlaylistStore::saveQueue({ song }, -1, 0));
+
+    PlaylistManager player;
+    if (play)
+        player.playSongbyindex(0);
+    else
+        player.loadSongPaused(0);
+    QTRY_COMPARE(m_server->requestCount("/api/song/url?hash=h0"), 1);
+    if (!freshWorks) {
+        // Counted now: repaired from the fresh address, which fails as well,
+        // then given up; no second refresh.
+        QTRY_VERIFY(m_server->requestCount("/audio/fresh.mp3") >= 2);
+        QTRY_VERIFY(player.isPaused() && player.repairCount() == 0);
+        QCOMPARE(m_server->requestCount("/api/song/url?hash=h0"), 1);
+        QCOMPARE(player.currentIndex(), 0);
+        return;
+    }
+    QTRY_COMPARE(player.playlist().value(0).url, m_server->url("/audio/fresh.mp3"));
+    if (play) {
+        QTRY_VERIFY(isPlaying(player));
+        QCOMPARE(player.mediaPlayer()->source(),
+                 QUrl::fromLocalFile(AudioCache::filePath(PlayerTest::song("歌0", "h0"))));
+    } else {
+        QTRY_COMPARE(player.mediaPlayer()->source(), QUrl(m_server->url("/audio/fresh.mp3")));
+        QTRY_COMPARE(player.mediaPlayer()->mediaStatus(), QMediaPlayer::LoadedMedia);
+        QVERIFY(player.isPaused());
+        QVERIFY(!isPlaying(player));
+    }
+    QCOMPARE(player.repairCount(), 0);
+    QCOMPARE(player.currentIndex(), 0);
+    // The fresh address is kept for the next start.
+    PlaylistStore::Queue saved;
+    QVERIFY(PlaylistStore::loadQueue(saved) == PlaylistStore::Load::Loaded);
+    QCOMPARE(saved.songs.value(0).url, m_server->url("/audio/fresh.mp3"));
 }
 
 MIRELO_PLAYER_TEST_MAIN(TestPlaybackRecovery)

@@ -1,8 +1,10 @@
+#include "app/servicesettings.h"
 #include "app/songinfo.h"
 #include "mp3fixture.h"
 #include "player/audiocache.h"
 #include "player/playlistmanager.h"
 #include "playertest.h"
+#include "serviceprocess.h"
 #include "streaminghttpserver.h"
 #include "testsupport.h"
 
@@ -12,6 +14,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+
+#include <limits>
 
 // Songs reach the player from the cache, or from a download that is played
 // while it is still being written: real playback into the null sink, real
@@ -33,6 +37,15 @@ private Q_SLOTS:
     void cutOffDownloadLeavesNoCacheFile();
     void unusableInput_data();
     void unusableInput();
+    void chosenSongIsShownBeforeItPlays_data();
+    void chosenSongIsShownBeforeItPlays();
+    void songPlaysOnlyItsOwnCacheFile_data();
+    void songPlaysOnlyItsOwnCacheFile();
+    void uncreatableCacheFileLeavesSongPaused();
+    void stalledDownloadIsRepaired_data();
+    void stalledDownloadIsRepaired();
+    void downloadWithoutLengthIsCachedOnlyWhenWhole_data();
+    void downloadWithoutLengthIsCachedOnlyWhenWhole();
 
 private:
     void serveSong(const QString &hash, const QString &audioPath,
@@ -142,7 +155,7 @@ void TestStreamPlayback::slowSongStartsAtThresholdAndCompletes()
     QFile file(AudioCache::filePath(song));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), mp3);
-    QCOMPARE(QFileInfo(file.fileName()).fileName(), QStringLiteral("AC_DC_ 大歌-歌手_乐队.mp3"));
+    QCOMPARE(QFileInfo(file.fileName()).fileName(), QStringLiteral("big.mp3"));
 
     QVERIFY(isPlaying(player));
     const qint64 before = player.mediaPlayer()->position();
@@ -364,6 +377,219 @@ void TestStreamPlayback::unusableInput()
     QVERIFY(player.isPaused());
     QCOMPARE(player.mediaPlayer()->source(), QUrl());
     QCOMPARE(m_server->requestCount("/audio/x.mp3"), 0);
+}
+
+void TestStreamPlayback::chosenSongIsShownBeforeItPlays_data()
+{
+    QTest::addColumn<qint64>("holdAt");
+    QTest::addColumn<qint64>("cutAt");
+    QTest::addRow("download held below the start threshold") << qint64(100000) << qint64(-1);
+    QTest::addRow("download broken below the threshold, repaired") << qint64(-1) << qint64(100000);
+}
+
+void TestStreamPlayback::chosenSongIsShownBeforeItPlays()
+{
+    QFETCH(qint64, holdAt);
+    QFETCH(qint64, cutAt);
+    const QString redCover = m_cache->filePath("red.png");
+    const QString blueCover = m_cache->filePath("blue.png");
+    QImage red(20, 20, QImage::Format_RGB32);
+    red.fill(QColor(200, 40, 40));
+    QImage blue(20, 20, QImage::Format_RGB32);
+    blue.fill(QColor(40, 60, 200));
+    QVERIFY(red.save(redCover));
+    QVERIFY(blue.save(blueCover));
+    const SongInfo first = PlayerTest::song("第一", "first");
+    PlayerTest::writeCacheFile(first, Mp3Fixture::tone(8));
+    StreamingHttpServer::Route audio;
+    audio.body = Mp3Fixture::tone(30, 320);
+    audio.holdAt = holdAt;
+    audio.cutAt = cutAt;
+    serveSong("second", "/audio/second.mp3", audio);
+
+    PlaylistManager player;
+    player.addSong(first.title, first.songhash, first.singername, redCover, "", "");
+    player.addSong("第二", "second", "另一位歌手", blueCover, "", "");
+    player.playSongbyindex(0);
+    QTRY_VERIFY(isPlaying(player));
+    QCOMPARE(player.dominantColor(), CoverColor::nameOf(CoverColor::dominantColorOf(red)));
+
+    QStringList shown;
+    connect(&player, &PlaylistManager::currentSongChanged, this,
+            [&] { shown << player.currentTitle() + "/" + player.currentsingername(); });
+    player.playSongbyindex(1);
+    QTRY_COMPARE(shown.value(0), QStringLiteral("第二/另一位歌手"));
+    QVERIFY(player.bytesReceived() < CacheStreamer::startThreshold);
+    QCOMPARE(player.union_cover(), blueCover);
+    QCOMPARE(player.dominantColor(), CoverColor::nameOf(CoverColor::dominantColorOf(blue)));
+    if (cutAt >= 0)
+        QTRY_COMPARE(player.repairCount(), 1);
+    QVERIFY(shown.size() <= 2);
+    QVERIFY(shown.filter("第一").isEmpty());
+    m_server->release("/audio/second.mp3");
+}
+
+void TestStreamPlayback::songPlaysOnlyItsOwnCacheFile_data()
+{
+    QTest::addColumn<QString>("otherHash");
+    QTest::addRow("another song of the same title and singer is cached") << "other";
+    QTest::addRow("file of the former title-singer naming") << "";
+}
+
+void TestStreamPlayback::songPlaysOnlyItsOwnCacheFile()
+{
+    QFETCH(QString, otherHash);
+    // Someone else's audio, cached under the other song or under the name
+    // this song once had.
+    const QByteArray foreign = Mp3Fixture::tone(3, 128, 880);
+    if (otherHash.isEmpty()) {
+        QFile file(m_cache->filePath("同名-歌手.mp3"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(foreign);
+    } else {
+        PlayerTest::writeCacheFile(PlayerTest::song("同名", otherHash), foreign);
+    }
+    const QByteArray own = Mp3Fixture::tone(5, 320);
+    StreamingHttpServer::Route audio;
+    audio.body = own;
+    serveSong("own", "/audio/own.mp3", audio);
+
+    PlaylistManager player;
+    player.addandplay("同名", "own", "歌手", "", "", "");
+    QTRY_VERIFY_WITH_TIMEOUT(isPlaying(player), 10000);
+    QCOMPARE(m_server->requestCount("/audio/own.mp3"), 1);
+    const SongInfo song = PlayerTest::song("同名", "own");
+    QCOMPARE(QFileInfo(AudioCache::filePath(song)).fileName(), QStringLiteral("own.mp3"));
+    QCOMPARE(player.mediaPlayer()->source(), QUrl::fromLocalFile(AudioCache::filePath(song)));
+    QFile cached(AudioCache::filePath(song));
+    QVERIFY(cached.open(QIODevice::ReadOnly));
+    QCOMPARE(cached.readAll(), own);
+}
+
+void TestStreamPlayback::uncreatableCacheFileLeavesSongPaused()
+{
+    const SongInfo first = PlayerTest::song("第一", "first");
+    PlayerTest::writeCacheFile(first, Mp3Fixture::tone(8));
+    StreamingHttpServer::Route audio;
+    audio.body = Mp3Fixture::tone(3);
+    serveSong("second", "/audio/second.mp3", audio);
+
+    PlaylistManager player;
+    player.addSong(first.title, first.songhash, first.singername, "", "", "");
+    player.addSong("第二", "second", "歌手", "", "", "");
+    player.playSongbyindex(0);
+    QTRY_VERIFY(isPlaying(player));
+    QVERIFY(!player.isPaused());
+
+    // A plain file where the cache folder should be.
+    QFile blocker(m_cache->filePath("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    qputenv("MIRELO_CACHE_DIR", m_cache->filePath("blocker/cache").toUtf8());
+    QSignalSpy paused(&player, &PlaylistManager::isPausedChanged);
+    QSignalSpy notice(&player, &PlaylistManager::playbackError);
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^无法创建缓存目录:"));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Cannot open cache file:"));
+    player.playSongbyindex(1);
+    QTRY_COMPARE(notice.count(), 1);
+    QVERIFY(player.isPaused());
+    QVERIFY(paused.count() >= 1);
+    QCOMPARE(player.currentIndex(), 1);
+    const QString message = notice.first().first().toString();
+    QVERIFY2(message.contains("第二") && message.contains("缓存"), qPrintable(message));
+    QVERIFY(!isPlaying(player));
+    QCOMPARE(m_server->requestCount("/audio/second.mp3"), 0);
+}
+
+void TestStreamPlayback::stalledDownloadIsRepaired_data()
+{
+    QTest::addColumn<qint64>("holdAt");
+    QTest::addColumn<int>("intervalMs");
+    QTest::addColumn<bool>("repaired");
+    QTest::addRow("stalls after playback began") << qint64(600000) << 0 << true;
+    QTest::addRow("stalls before playback began") << qint64(100000) << 0 << true;
+    QTest::addRow("slow but steady") << qint64(-1) << 250 << false;
+}
+
+void TestStreamPlayback::stalledDownloadIsRepaired()
+{
+    QFETCH(qint64, holdAt);
+    QFETCH(int, intervalMs);
+    QFETCH(bool, repaired);
+    StreamingHttpServer::Route audio;
+    audio.body = Mp3Fixture::tone(30, 320);
+    audio.holdAt = holdAt;
+    // Steady: 1.2 MB in 150 kB pieces, one each 250 ms, 2 s in all.
+    audio.chunkSize = intervalMs > 0 ? 150000 : 0;
+    audio.intervalMs = intervalMs;
+    serveSong("stall", "/audio/stall.mp3", audio);
+
+    PlaylistManager player;
+    player.setStallTimeout(1000);
+    // The repair opens the stream on this thread 50 ms after it is decided:
+    // by then the server sends again.
+    connect(&player, &PlaylistManager::isPausedChanged, this, [&] {
+        if (player.repairCount() > 0)
+            m_server->release("/audio/stall.mp3");
+    });
+    player.addandplay("停滞", "stall", "歌手", "", "", "");
+    if (repaired) {
+        QTRY_COMPARE_WITH_TIMEOUT(player.repairCount(), 1, 10000);
+        QTRY_COMPARE(player.mediaPlayer()->source(), QUrl(m_server->url("/audio/stall.mp3")));
+        QTRY_VERIFY(isPlaying(player));
+        QTRY_VERIFY(cacheEntries().filter(".part").isEmpty());
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(AudioCache::filePath(PlayerTest::song("", "stall"))),
+                                 10000);
+        QCOMPARE(player.repairCount(), 0);
+        QTRY_VERIFY(isPlaying(player));
+    }
+}
+
+void TestStreamPlayback::downloadWithoutLengthIsCachedOnlyWhenWhole_data()
+{
+    QTest::addColumn<QString>("cutAfter");
+    QTest::addColumn<bool>("cached");
+    QTest::addRow("cut short") << "300000" << false;
+    QTest::addRow("whole") << "-1" << true;
+}
+
+void TestStreamPlayback::downloadWithoutLengthIsCachedOnlyWhenWhole()
+{
+    QFETCH(QString, cutAfter);
+    QFETCH(bool, cached);
+    ServiceProcess service;
+    QVERIFY2(service.start(), qPrintable(service.errorString()));
+    qputenv("MIRELO_SERVICE_BASE", service.baseUrl().toUtf8());
+    ServiceSettings::reload();
+    QVERIFY(service.setFaults({ { "stream-no-length", "1" }, { "stream-cut-after", cutAfter } }));
+
+    // The shortest song of the top list above 300000 bytes (128 kbit/s: 19 s).
+    QNetworkAccessManager network;
+    QNetworkReply *reply = network.get(QNetworkRequest(QUrl(service.baseUrl() + "/top/song")));
+    QTRY_VERIFY(reply->isFinished());
+    reply->deleteLater();
+    SongInfo song;
+    int shortest = std::numeric_limits<int>::max();
+    const QJsonArray top = QJsonDocument::fromJson(reply->readAll())["data"].toArray();
+    for (const QJsonValue &entry : top) {
+        const int ms = entry["timelength_128"].toInt();
+        if (ms > 25000 && ms < shortest) {
+            shortest = ms;
+            song = PlayerTest::song(entry["songname"].toString(), entry["hash"].toString());
+            song.duration = PlaylistManager::formatTime(ms);
+        }
+    }
+    QVERIFY(!song.songhash.isEmpty());
+
+    PlaylistManager player;
+    player.addandplay(song.title, song.songhash, song.singername, "", "", song.duration);
+    QTRY_VERIFY_WITH_TIMEOUT(isPlaying(player), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(player.downloadProgress(), 1.0, 15000);
+    QTRY_VERIFY(player.mediaPlayer()->position() > 500);
+    QTRY_VERIFY(cacheEntries().filter(".part").isEmpty());
+    QCOMPARE(QFile::exists(AudioCache::filePath(song)), cached);
+    QCOMPARE(player.repairCount(), 0);
+    QVERIFY(!player.isPaused());
 }
 
 MIRELO_PLAYER_TEST_MAIN(TestStreamPlayback)
