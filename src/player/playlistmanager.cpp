@@ -139,6 +139,8 @@ void PlaylistManager::setPlaylistType(int newType)
         const int restored = m_queue->leaveRoom();
         if (restored >= 0)
             loadSongPaused(restored);
+        else
+            unloadSong();
     }
     emit playlistUpdated();
     emit playlist_typeChanged();
@@ -312,6 +314,22 @@ void PlaylistManager::loadSongPaused(int index)
     m_isPaused = true;
     emit currentSongChanged();
     emit isPausedChanged();
+}
+
+void PlaylistManager::unloadSong()
+{
+    m_loader->begin();
+    m_loader->release();
+    m_streamer->reset(false);
+    m_percent = 0;
+    m_percentstr = formatTime(0);
+    m_duration = formatTime(0);
+    emit percentChanged();
+    emit durationChanged();
+    m_lyricParser.clear();
+    m_lyricTracker = LyricTracker();
+    emit currlyricChanged();
+    setPausedAndNotify(true);
 }
 
 // ---- player signals -------------------------------------------------------

@@ -208,6 +208,8 @@ private:
     // False when that was done already or there is nothing to refresh.
     bool refreshAddress(bool resume);
     void giveUp();
+    // Stops and forgets the loaded song, leaving no current song.
+    void unloadSong();
     void onStreamStarted(const SongInfo &song, bool playing);
     // A local file the player rejected in Together mode, checked once it has
     // had time to finish growing.

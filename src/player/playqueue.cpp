@@ -63,7 +63,12 @@ bool PlayQueue::addNext(const SongInfo &song)
         if (entry.songhash == song.songhash)
             return false;
     }
-    m_user.insert(qBound(qsizetype(0), qsizetype(m_current) + 1, m_user.size()), song);
+    const qsizetype at = qBound(qsizetype(0), qsizetype(m_current) + 1, m_user.size());
+    m_user.insert(at, song);
+    // In a room the current index is the room's; the user's own current song
+    // keeps its place in the queue for the way back.
+    if (m_mode == Together && m_savedIndex >= at)
+        ++m_savedIndex;
     save();
     emit playlistUpdated();
     return true;
@@ -115,12 +120,15 @@ void PlayQueue::enterRoom()
 int PlayQueue::leaveRoom()
 {
     m_mode = Normal;
-    if (m_savedIndex >= 0 && m_savedIndex < m_user.size()) {
-        m_current = m_savedIndex;
-        return m_savedIndex;
+    const int kept = m_savedIndex >= 0 && m_savedIndex < m_user.size() ? m_savedIndex : -1;
+    m_savedIndex = -1;
+    // The room's index means nothing in the user's queue.
+    m_current = kept;
+    if (kept < 0) {
+        emit currentIndexChanged(-1);
+        emit currentSongChanged();
     }
-    emit currentSongChanged();
-    return -1;
+    return kept;
 }
 
 void PlayQueue::save() const

@@ -58,7 +58,8 @@ public:
     // active; currentIndexChanged(-1) and currentSongChanged follow.
     void enterRoom();
     // Back to the user's queue; returns the kept index when it still lies
-    // inside the queue, else -1.
+    // inside the queue, else -1 (then the current index is -1 too, announced
+    // with currentIndexChanged and currentSongChanged).
     int leaveRoom();
 
     void save() const;

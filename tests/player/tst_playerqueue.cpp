@@ -34,6 +34,8 @@ private Q_SLOTS:
     void endOfSongAdvances();
     void roomQueueRouting();
     void leavingRoomRestoresSongPaused();
+    void leavingRoomUnloadsRoomSong_data();
+    void leavingRoomUnloadsRoomSong();
     void roomControls();
     void pendingSeekAppliesToNextRoomSong();
 
@@ -368,6 +370,68 @@ void TestPlayerQueue::leavingRoomRestoresSongPaused()
     QVERIFY(!isPlaying(player));
     QCOMPARE(player.mediaPlayer()->source(),
              QUrl::fromLocalFile(AudioCache::filePath(PlayerTest::song("歌1", "h1"))));
+}
+
+void TestPlayerQueue::leavingRoomUnloadsRoomSong_data()
+{
+    QTest::addColumn<int>("ownIndex");
+    QTest::addColumn<int>("roomIndex");
+    QTest::addColumn<bool>("addNextInRoom");
+    QTest::addColumn<QString>("expectedHash");
+
+    // The room's index also exists in the own queue.
+    QTest::addRow("no own song") << -1 << 1 << false << QString();
+    // "Play next" inserts after the room's index, before the own current song.
+    QTest::addRow("own song stays after a song added next")
+        << 1 << 0 << true << QStringLiteral("h1");
+}
+
+void TestPlayerQueue::leavingRoomUnloadsRoomSong()
+{
+    QFETCH(int, ownIndex);
+    QFETCH(int, roomIndex);
+    QFETCH(bool, addNextInRoom);
+    QFETCH(QString, expectedHash);
+
+    PlaylistManager player;
+    fill(player, 3);
+    if (ownIndex >= 0)
+        player.loadSongPaused(ownIndex);
+    player.setPlaylistType(PlaylistManager::Together);
+    for (const QString &hash : { QStringLiteral("r0"), QStringLiteral("r1") }) {
+        const SongInfo song = PlayerTest::song(hash, hash);
+        PlayerTest::writeCacheFile(song, Mp3Fixture::tone(6));
+        player.addSong(song.title, song.songhash, song.singername, "", "", "");
+    }
+    player.playSongbyindex(roomIndex);
+    QTRY_VERIFY(isPlaying(player));
+    if (addNextInRoom)
+        player.addSongNext("下一首", "n", "歌手", "", "", "");
+
+    QSignalSpy indexChanged(&player, &PlaylistManager::currentIndexChanged);
+    QSignalSpy songChanged(&player, &PlaylistManager::currentSongChanged);
+    player.setPlaylistType(PlaylistManager::Normal);
+    QCOMPARE(player.currentSonghash(), expectedHash);
+    QVERIFY(player.currentIndex() < int(player.playlist().size()));
+    QCOMPARE(indexChanged.isEmpty() ? -2 : indexChanged.last().first().toInt(),
+             player.currentIndex());
+    QVERIFY(!songChanged.isEmpty());
+    QVERIFY(player.isPaused());
+    if (expectedHash.isEmpty()) {
+        QCOMPARE(player.currentIndex(), -1);
+        QVERIFY(!isPlaying(player));
+        QVERIFY(player.mediaPlayer()->source().isEmpty());
+        QCOMPARE(player.percentstr(), QStringLiteral("00:00"));
+        // Play has nothing to resume.
+        player.playstop();
+        QTest::qWait(300);
+        QVERIFY(!isPlaying(player));
+        QVERIFY(player.isPaused());
+    } else {
+        QTRY_COMPARE(player.mediaPlayer()->mediaStatus(), QMediaPlayer::LoadedMedia);
+        QCOMPARE(player.mediaPlayer()->source(),
+                 QUrl::fromLocalFile(AudioCache::filePath(PlayerTest::song("歌1", "h1"))));
+    }
 }
 
 void TestPlayerQueue::roomControls()
