@@ -5,6 +5,7 @@
 #include "platform/cachedirectory.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +13,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -98,6 +100,32 @@ bool writeWhole(const QString &path, const QByteArray &content)
     return file.commit();
 }
 
+// A list file that exists but cannot be read is kept for the user, under a
+// name nothing writes to, before an empty list replaces it.
+void setAside(const QString &path)
+{
+    const QString broken = path + QStringLiteral(".broken");
+    QFile::remove(broken);
+    if (QFile::rename(path, broken))
+        qCWarning(lcPlayer).noquote() << "列表文件无法读取，已改名为:" << broken;
+    else
+        qCWarning(lcPlayer).noquote() << "列表文件无法读取，也无法改名:" << path;
+}
+
+// The file's bytes; none when there is no file. A file that exists but cannot
+// be opened is set aside.
+std::optional<QByteArray> readList(const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) {
+        setAside(path);
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
 } // namespace
 
 QString PlaylistStore::queuePath()
@@ -130,13 +158,12 @@ QByteArray PlaylistStore::recentJson(const QList<SongInfo> &songs)
 
 PlaylistStore::Load PlaylistStore::loadQueue(Queue &queue)
 {
-    QFile file(queuePath());
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> content = readList(queuePath());
+    if (!content) {
         qCDebug(lcPlayer) << "无播放列表缓存文件，跳过加载";
         return Load::Missing;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    file.close();
+    const QJsonDocument document = QJsonDocument::fromJson(*content);
 
     QJsonArray songs;
     Queue result;
@@ -149,6 +176,7 @@ PlaylistStore::Load PlaylistStore::loadQueue(Queue &queue)
         songs = document.array();
     } else {
         qCWarning(lcPlayer) << "播放列表缓存格式错误";
+        setAside(queuePath());
         return Load::Malformed;
     }
     for (const QJsonValue &value : std::as_const(songs)) {
@@ -172,12 +200,14 @@ bool PlaylistStore::saveQueue(const QList<SongInfo> &songs, int currentIndex, do
 QList<SongInfo> PlaylistStore::loadRecent()
 {
     QList<SongInfo> songs;
-    QFile file(recentPath());
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> content = readList(recentPath());
+    if (!content)
         return songs;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (!document.isArray())
+    const QJsonDocument document = QJsonDocument::fromJson(*content);
+    if (!document.isArray()) {
+        setAside(recentPath());
         return songs;
+    }
     const QJsonArray array = document.array();
     for (const QJsonValue &value : array) {
         if (value.isObject())

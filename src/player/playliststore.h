@@ -24,11 +24,14 @@ public:
     static QString queuePath();
     static QString recentPath();
 
-    // Accepts the object form and the older bare-array form.
+    // Accepts the object form and the older bare-array form. A file that
+    // exists but cannot be read is renamed with the suffix ".broken" (and
+    // logged), so that the next save does not overwrite it.
     static Load loadQueue(Queue &queue);
     // Logs a warning and returns false when the file cannot be written.
     static bool saveQueue(const QList<SongInfo> &songs, int currentIndex, double percent);
 
+    // An unreadable file is set aside as for the queue.
     static QList<SongInfo> loadRecent();
     static bool saveRecent(const QList<SongInfo> &songs);
 

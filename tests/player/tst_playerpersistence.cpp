@@ -28,6 +28,8 @@ private Q_SLOTS:
     void recentListMovesAndTrims();
     void recentFileForms_data();
     void recentFileForms();
+    void unreadableListIsSetAside_data();
+    void unreadableListIsSetAside();
     void unwritableQueueFile();
     void quittingInRoomSavesOwnQueue();
     void restore_data();
@@ -141,7 +143,8 @@ void TestPlayerPersistence::loadQueue()
     QCOMPARE(loaded, hashes);
     QCOMPARE(player.currentIndex(), index);
     QVERIFY2(!log.matching(logLine).isEmpty(), qPrintable(log.all()));
-    if (content != "none")
+    // Files that cannot be read are set aside (unreadableListIsSetAside).
+    if (content != "none" && logLine != "播放列表缓存格式错误")
         QCOMPARE(readFile(PlaylistStore::queuePath()), content);
 }
 
@@ -196,6 +199,40 @@ void TestPlayerPersistence::recentFileForms()
     writeFile(PlaylistStore::recentPath(), content);
     PlaylistManager player;
     QCOMPARE(player.recentPlaylist().size(), count);
+}
+
+void TestPlayerPersistence::unreadableListIsSetAside_data()
+{
+    QTest::addColumn<bool>("recent");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addRow("queue cut short") << false << QByteArray("{\"playlist\":[{\"songhash\"");
+    QTest::addRow("queue empty") << false << QByteArray();
+    QTest::addRow("queue a string") << false << QByteArray("\"x\"");
+    QTest::addRow("queue not text") << false << QByteArray("\xff\xfe\x00\x01", 4);
+    QTest::addRow("recent cut short") << true << QByteArray("[{\"title\":");
+    QTest::addRow("recent an object") << true << QByteArray(R"({"title":"a"})");
+    QTest::addRow("recent empty") << true << QByteArray();
+}
+
+void TestPlayerPersistence::unreadableListIsSetAside()
+{
+    QFETCH(bool, recent);
+    QFETCH(QByteArray, content);
+    const QString path = recent ? PlaylistStore::recentPath() : PlaylistStore::queuePath();
+    const QString broken = path + QStringLiteral(".broken");
+    // A copy set aside by an earlier start gives way to the newer one.
+    writeFile(broken, "older");
+    writeFile(path, content);
+
+    LogCapture log;
+    PlaylistManager player;
+    QVERIFY2(!log.matching(QStringLiteral("列表文件无法读取，已改名为: ") + broken).isEmpty(),
+             qPrintable(log.all()));
+    QVERIFY(!QFile::exists(path));
+    player.addSong("歌", "h", "歌手", "", "", "");
+    player.addToRecent(PlayerTest::song("歌", "h"));
+    QCOMPARE(readFile(broken), content);
+    QVERIFY(readFile(path).contains("\"songhash\":\"h\""));
 }
 
 void TestPlayerPersistence::unwritableQueueFile()
