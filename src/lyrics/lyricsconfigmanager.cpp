@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -20,6 +21,30 @@ QSize primaryAvailableArea()
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         return screen->availableGeometry().size();
     return QSize(1920, 1080);
+}
+
+QList<QRect> availableScreens()
+{
+    QList<QRect> areas;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (const QScreen *screen : screens)
+        areas.append(screen->availableGeometry());
+    if (areas.isEmpty())
+        areas.append(QRect(QPoint(0, 0), primaryAvailableArea()));
+    return areas;
+}
+
+// How far a window at `position` (of `length`) must move to show `margin` of
+// itself inside [start, end).
+int shiftIntoRange(qint64 position, qint64 length, qint64 start, qint64 end, qint64 margin)
+{
+    const qint64 lowest = start - length + margin;
+    const qint64 highest = end - margin;
+    if (position < lowest)
+        return int(lowest - position);
+    if (position > highest)
+        return int(highest - position);
+    return 0;
 }
 
 // A missing member, another JSON type or a number that is no int keeps the value.
@@ -56,14 +81,20 @@ void readRect(const QJsonObject &object, QLatin1String key, int &x, int &y, int 
 } // namespace
 
 LyricsConfigManager::LyricsConfigManager(QObject *parent)
-    : LyricsConfigManager(primaryAvailableArea(), parent)
+    : LyricsConfigManager(primaryAvailableArea(), availableScreens(), parent)
 {
 }
 
 LyricsConfigManager::LyricsConfigManager(QSize availableArea, QObject *parent)
+    : LyricsConfigManager(availableArea, { QRect(QPoint(0, 0), availableArea) }, parent)
+{
+}
+
+LyricsConfigManager::LyricsConfigManager(QSize availableArea, QList<QRect> screens, QObject *parent)
     : QObject(parent)
     , m_screenWidth(availableArea.width())
     , m_screenHeight(availableArea.height())
+    , m_screens(std::move(screens))
 {
     applyDefaultGeometry();
     loadConfig();
@@ -129,9 +160,70 @@ void LyricsConfigManager::loadConfig()
         m_scale = scale.toDouble();
     readInt(root, QLatin1String("fontSize"), m_fontSize);
     readBool(root, QLatin1String("isDark"), m_isDark);
+    checkLoadedValues();
 
     qCDebug(lcLyrics).noquote() << "歌词配置已加载:" << path;
     emit configChanged();
+}
+
+void LyricsConfigManager::checkLoadedValues()
+{
+    if (!std::isfinite(m_scale) || m_scale <= 0) {
+        qCWarning(lcLyrics) << "歌词配置的缩放比例不可用，使用默认值:" << m_scale;
+        m_scale = 1.0;
+    } else if (m_scale < minimumScale || m_scale > maximumScale) {
+        const double clamped = std::clamp(m_scale, minimumScale, maximumScale);
+        qCWarning(lcLyrics) << "歌词配置的缩放比例超出范围:" << m_scale << "改为" << clamped;
+        m_scale = clamped;
+    }
+    fitOnScreen("horizontal", m_horizontalX, m_horizontalY, m_horizontalWidth, m_horizontalHeight,
+                QSize(600, 150));
+    fitOnScreen("vertical", m_verticalX, m_verticalY, m_verticalWidth, m_verticalHeight,
+                QSize(180, 300));
+}
+
+void LyricsConfigManager::fitOnScreen(const char *form, int &x, int &y, int &width, int &height,
+                                      QSize defaultSize) const
+{
+    if (m_screens.isEmpty())
+        return;
+    if (width <= 0 || height <= 0) {
+        qCWarning(lcLyrics) << "歌词配置的窗口大小不可用，使用默认值:" << form << width << height;
+        width = defaultSize.width();
+        height = defaultSize.height();
+    }
+    int widest = 0;
+    int tallest = 0;
+    for (const QRect &screen : m_screens) {
+        widest = std::max(widest, screen.width());
+        tallest = std::max(tallest, screen.height());
+    }
+    if (width > widest || height > tallest) {
+        qCWarning(lcLyrics) << "歌词配置的窗口大于屏幕，已缩小:" << form << width << height;
+        width = std::min(width, widest);
+        height = std::min(height, tallest);
+    }
+
+    // The smallest move that shows enough of the window on some screen.
+    const qint64 marginX = std::min(width, visibleMargin);
+    const qint64 marginY = std::min(height, visibleMargin);
+    qint64 bestCost = -1;
+    QPoint bestShift;
+    for (const QRect &screen : m_screens) {
+        const int dx = shiftIntoRange(x, width, screen.left(), qint64(screen.right()) + 1, marginX);
+        const int dy
+            = shiftIntoRange(y, height, screen.top(), qint64(screen.bottom()) + 1, marginY);
+        const qint64 cost = std::abs(qint64(dx)) + std::abs(qint64(dy));
+        if (bestCost < 0 || cost < bestCost) {
+            bestCost = cost;
+            bestShift = QPoint(dx, dy);
+        }
+    }
+    if (bestCost > 0) {
+        qCWarning(lcLyrics) << "歌词配置的窗口位置不在屏幕上，已移回:" << form << x << y;
+        x += bestShift.x();
+        y += bestShift.y();
+    }
 }
 
 void LyricsConfigManager::saveConfig()

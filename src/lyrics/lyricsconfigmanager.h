@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -26,9 +28,16 @@ class LyricsConfigManager : public QObject
     Q_PROPERTY(bool isDark READ isDark WRITE setIsDark NOTIFY configChanged)
 
 public:
-    // Measures the primary screen's available area for the default placement.
+    // Scale limits of the window's zoom buttons; a loaded scale is kept inside.
+    static constexpr double minimumScale = 0.5;
+    static constexpr double maximumScale = 1.5;
+    // A loaded window keeps at least this much of its width and height on a screen.
+    static constexpr int visibleMargin = 50;
+
+    // Measures the primary screen's available area for the default placement;
+    // loaded positions are checked against every screen.
     explicit LyricsConfigManager(QObject *parent = nullptr);
-    // Uses the given available area instead of the screen's.
+    // Uses the given available area, at the origin, as the only screen.
     explicit LyricsConfigManager(QSize availableArea, QObject *parent = nullptr);
     ~LyricsConfigManager() override;
 
@@ -77,10 +86,16 @@ private:
         member = value;
         emit configChanged();
     }
+    LyricsConfigManager(QSize availableArea, QList<QRect> screens, QObject *parent);
     void applyDefaultGeometry();
+    // Replaces loaded values the window cannot use, with a warning each.
+    void checkLoadedValues();
+    void fitOnScreen(const char *form, int &x, int &y, int &width, int &height,
+                     QSize defaultSize) const;
 
     int m_screenWidth = 1920;
     int m_screenHeight = 1080;
+    QList<QRect> m_screens;
 
     int m_horizontalX = 0;
     int m_horizontalY = 0;

@@ -1,3 +1,4 @@
+#include "logcapture.h"
 #include "lyrics/lyricsconfigmanager.h"
 #include "platform/cachedirectory.h"
 #include "testsupport.h"
@@ -121,6 +122,65 @@ private slots:
         QCOMPARE(valuesOf(config), expected);
     }
 
+    // Values the window could not use: scale outside the zoom range, no size,
+    // or a place where less than 50 px of the window shows on the screen.
+    void unusableValuesAreMended_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QVariantMap>("changed");
+        QTest::addColumn<bool>("warned");
+
+        QTest::addRow("scale zero") << QByteArray(R"({"scale":0})") << QVariantMap() << true;
+        QTest::addRow("scale negative") << QByteArray(R"({"scale":-2})") << QVariantMap() << true;
+        QTest::addRow("scale huge")
+            << QByteArray(R"({"scale":1e6})") << QVariantMap { { "scale", 1.5 } } << true;
+        QTest::addRow("scale tiny")
+            << QByteArray(R"({"scale":0.01})") << QVariantMap { { "scale", 0.5 } } << true;
+        QTest::addRow("scale at the limit")
+            << QByteArray(R"({"scale":0.5})") << QVariantMap { { "scale", 0.5 } } << false;
+        QTest::addRow("no size") << QByteArray(
+            R"({"horizontal":{"width":0,"height":-3},"vertical":{"width":-1}})")
+                                 << QVariantMap() << true;
+        QTest::addRow("size beyond the screen")
+            << QByteArray(R"({"vertical":{"width":100000,"height":5000}})")
+            << QVariantMap { { "verticalWidth", 2560 }, { "verticalHeight", 1400 } } << true;
+        QTest::addRow("far right")
+            << QByteArray(R"({"horizontal":{"x":100000,"y":100}})")
+            << QVariantMap { { "horizontalX", 2510 }, { "horizontalY", 100 } } << true;
+        QTest::addRow("far above")
+            << QByteArray(R"({"horizontal":{"x":10,"y":-100000}})")
+            << QVariantMap { { "horizontalX", 10 }, { "horizontalY", -100 } } << true;
+        QTest::addRow("50 px showing")
+            << QByteArray(R"({"horizontal":{"x":-550,"y":1350}})")
+            << QVariantMap { { "horizontalX", -550 }, { "horizontalY", 1350 } } << false;
+        QTest::addRow("49 px showing")
+            << QByteArray(R"({"horizontal":{"x":-551,"y":1351}})")
+            << QVariantMap { { "horizontalX", -550 }, { "horizontalY", 1350 } } << true;
+        QTest::addRow("column far left and below")
+            << QByteArray(R"({"vertical":{"x":-2147483648,"y":2147483647}})")
+            << QVariantMap { { "verticalX", -130 }, { "verticalY", 1350 } } << true;
+    }
+
+    void unusableValuesAreMended()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QVariantMap, changed);
+        QFETCH(bool, warned);
+        writeConfig(content);
+
+        LogCapture log;
+        LyricsConfigManager config(area);
+        QVariantMap expected = defaults();
+        expected.insert(changed);
+        QCOMPARE(valuesOf(config), expected);
+        QStringList warnings;
+        for (const LogCapture::Line &line : log.lines()) {
+            if (line.type == QtWarningMsg)
+                warnings << line.text;
+        }
+        QCOMPARE(!warnings.isEmpty(), warned);
+    }
+
     void garbageFileKeepsDefaults_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -166,7 +226,7 @@ private slots:
                  (QStringList { "fontSize", "horizontal", "isDark", "isVertical", "locked", "scale",
                                 "vertical" }));
 
-        LyricsConfigManager reloaded(QSize(800, 600)); // another screen: the file wins
+        LyricsConfigManager reloaded(area);
         QVariantMap expected = defaults();
         expected.insert({ { "horizontalX", 12 },
                           { "verticalHeight", 420 },
