@@ -1,6 +1,7 @@
 #include "singleapplication.h"
 
 #include "logging.h"
+#include "platform/instancescope.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -9,7 +10,7 @@
 
 SingleApplication::SingleApplication(const QString &key, QObject *parent)
     : QObject(parent)
-    , m_key(key)
+    , m_name(serverName(key))
     , m_lock(std::make_unique<QLockFile>(lockFilePath(key)))
 {
     // Age alone never makes a lock stale; a lock of a dead process is still taken over.
@@ -18,9 +19,10 @@ SingleApplication::SingleApplication(const QString &key, QObject *parent)
         m_running = true;
         return;
     }
-    QLocalServer::removeServer(m_key);
+    QLocalServer::removeServer(m_name);
     m_server = new QLocalServer(this);
-    if (!m_server->listen(m_key))
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_name))
         qCWarning(lcApp) << "Single-instance server cannot listen:" << m_server->errorString();
     connect(m_server, &QLocalServer::newConnection, this, &SingleApplication::onNewConnection);
 }
@@ -35,14 +37,19 @@ SingleApplication::~SingleApplication()
 
 QString SingleApplication::lockFilePath(const QString &key)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QLatin1Char('/') + key
-        + QStringLiteral(".lock");
+    return QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QLatin1Char('/')
+        + InstanceScope::scopedName(key) + QStringLiteral(".lock");
+}
+
+QString SingleApplication::serverName(const QString &key)
+{
+    return InstanceScope::scopedName(key);
 }
 
 void SingleApplication::notifyRunningInstance()
 {
     QLocalSocket socket;
-    socket.connectToServer(m_key, QIODevice::WriteOnly);
+    socket.connectToServer(m_name, QIODevice::WriteOnly);
     if (socket.waitForConnected(1000)) {
         socket.waitForBytesWritten(100);
         socket.close();

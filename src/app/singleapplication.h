@@ -8,8 +8,8 @@
 class QLocalServer;
 class QLockFile;
 
-// One instance per user: the first holds a lock file and a local server;
-// a later start knocks on that server and leaves.
+// One instance per user: the first holds a lock file and a local server,
+// both named for the user; a later start knocks on that server and leaves.
 class SingleApplication : public QObject
 {
     Q_OBJECT
@@ -23,11 +23,12 @@ public:
     void notifyRunningInstance();
 
     static QString lockFilePath(const QString &key);
+    static QString serverName(const QString &key);
 
 private:
     void onNewConnection();
 
-    QString m_key;
+    QString m_name;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
     QPointer<QWindow> m_window;

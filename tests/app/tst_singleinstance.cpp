@@ -1,9 +1,14 @@
 #include "app/singleapplication.h"
 
+#include <QLocalServer>
+#include <QLockFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <QWindow>
+
+#include <unistd.h>
 
 // Runs the real program as a second process against an instance held by this
 // test, with the lock file and the local socket in a private temp folder.
@@ -15,6 +20,8 @@ private slots:
     void initTestCase();
     void secondStartWakesFirstAndExits();
     void staleLockOfKilledProcessIsTakenOver();
+    void anotherUsersInstanceDoesNotCount_data();
+    void anotherUsersInstanceDoesNotCount();
 
 private:
     QProcessEnvironment programEnvironment() const;
@@ -75,6 +82,41 @@ void TestSingleInstance::staleLockOfKilledProcessIsTakenOver()
 
     SingleApplication next(QStringLiteral("MireloMusic"));
     QVERIFY(!next.isRunning());
+}
+
+void TestSingleInstance::anotherUsersInstanceDoesNotCount_data()
+{
+    QTest::addColumn<QString>("name");
+    // The name every user's program shared, and the name of another user.
+    QTest::addRow("shared name") << QStringLiteral("MireloMusic");
+    QTest::addRow("another user") << QStringLiteral("MireloMusic-u%1").arg(::getuid() + 1);
+}
+
+void TestSingleInstance::anotherUsersInstanceDoesNotCount()
+{
+    QFETCH(QString, name);
+    // What another user's instance holds in a temp folder both can reach.
+    QLockFile othersLock(QStandardPaths::writableLocation(QStandardPaths::TempLocation)
+                         + QLatin1Char('/') + name + QStringLiteral(".lock"));
+    QVERIFY(othersLock.tryLock(0));
+    QLocalServer othersServer;
+    QVERIFY(othersServer.listen(name));
+
+    SingleApplication mine(QStringLiteral("MireloMusic"));
+    QVERIFY(!mine.isRunning());
+    QVERIFY(SingleApplication::serverName(QStringLiteral("MireloMusic")) != name);
+    QWindow window;
+    mine.setWindow(&window);
+
+    // A second start of this user reaches this user's instance only.
+    QProcess second;
+    second.setProcessEnvironment(programEnvironment());
+    second.start(QStringLiteral(MIRELO_BINARY));
+    QVERIFY(second.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 10000);
+    QCOMPARE(second.exitCode(), 0);
+    QTRY_VERIFY(window.isVisible());
+    QVERIFY(!othersServer.hasPendingConnections());
 }
 
 QTEST_MAIN(TestSingleInstance)
