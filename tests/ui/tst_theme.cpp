@@ -23,7 +23,7 @@ private slots:
     void togglingTwiceRestoresEveryToken();
     void emptyMessagesShowDefaults_data();
     void emptyMessagesShowDefaults();
-    void successTimeoutCarriesOverToError();
+    void noticeWithoutTimeUsesDefault();
     void loadingNoticeIgnoresPressOutside();
     void errorNoticeCloses_data();
     void errorNoticeCloses();
@@ -147,21 +147,19 @@ void TestTheme::emptyMessagesShowDefaults()
     closeNotice();
 }
 
-void TestTheme::successTimeoutCarriesOverToError()
+void TestTheme::noticeWithoutTimeUsesDefault()
 {
-    m_ui.eval(QStringLiteral("loadingToast.showSuccess('x', 1500)"));
+    m_ui.eval(QStringLiteral("loadingToast.showSuccess('x', 1000)"));
+    QCOMPARE(notice()->property("autoCloseMs").toInt(), 1000);
     QElapsedTimer clock;
     clock.start();
     m_ui.eval(QStringLiteral("loadingToast.showError('y')"));
-    QCOMPARE(notice()->property("autoCloseMs").toInt(), 1500);
+    QCOMPARE(notice()->property("autoCloseMs").toInt(), 3000);
     QCOMPARE(noticeText(), QStringLiteral("y"));
     QTRY_VERIFY(notice()->property("opened").toBool());
-    QTRY_VERIFY_WITH_TIMEOUT(!notice()->property("opened").toBool(), 2800);
-    QVERIFY2(clock.elapsed() >= 1400, qPrintable(QString::number(clock.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(!notice()->property("opened").toBool(), 5000);
+    QVERIFY2(clock.elapsed() >= 2900, qPrintable(QString::number(clock.elapsed())));
     QTRY_VERIFY(!notice()->property("visible").toBool());
-
-    m_ui.eval(QStringLiteral("loadingToast.showSuccess('', 3000)"));
-    closeNotice();
 }
 
 void TestTheme::loadingNoticeIgnoresPressOutside()

@@ -14,7 +14,9 @@ Popup {
 
     property string mode: modeLoading
     property string message: "加载中..."
-    property int autoCloseMs: 3000
+    readonly property int defaultAutoCloseMs: 3000
+    // The time of the notice shown: its own, or the default.
+    property int autoCloseMs: defaultAutoCloseMs
 
     readonly property bool closesItself: mode === modeError || mode === modeSuccess
 
@@ -38,8 +40,7 @@ Popup {
     }
 
     function _openSelfClosing(timeoutMs) {
-        if (timeoutMs)
-            autoCloseMs = timeoutMs
+        autoCloseMs = timeoutMs > 0 ? timeoutMs : defaultAutoCloseMs
         open()
         autoCloseTimer.restart()
     }
