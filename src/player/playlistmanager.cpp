@@ -103,11 +103,11 @@ void PlaylistManager::setPausedAndNotify(bool paused)
 
 // ---- queue ----------------------------------------------------------------
 
-void PlaylistManager::addSong(const QString &title, const QString &songhash,
+bool PlaylistManager::addSong(const QString &title, const QString &songhash,
                               const QString &singername, const QString &union_cover,
                               const QString &album_name, const QString &duration)
 {
-    m_queue->add(makeSong(title, songhash, singername, union_cover, album_name, duration));
+    return m_queue->add(makeSong(title, songhash, singername, union_cover, album_name, duration));
 }
 
 void PlaylistManager::addSongNext(const QString &title, const QString &songhash,

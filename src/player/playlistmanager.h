@@ -96,7 +96,8 @@ public:
     qint64 bytesReceived() const { return m_streamer->bytesReceived(); }
     qint64 bytesTotal() const { return m_streamer->bytesTotal(); }
 
-    Q_INVOKABLE void addSong(const QString &title, const QString &songhash,
+    // False when the song is already in the active list.
+    Q_INVOKABLE bool addSong(const QString &title, const QString &songhash,
                              const QString &singername, const QString &union_cover,
                              const QString &album_name, const QString &duration);
     Q_INVOKABLE void addSongNext(const QString &title, const QString &songhash,

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "player/playlistmanager.h"
 
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -26,6 +27,8 @@ private slots:
     void recentPlayMovesSongToTopAndTellsTheUser();
     void recentAddsToQueueAndToRoom();
     void recentRowWithoutCoverShowsInitial();
+    void listsKeepTheirPlace_data();
+    void listsKeepTheirPlace();
     void recentDurations_data();
     void recentDurations();
     void outsideTextsStayPlain();
@@ -152,9 +155,10 @@ void TestQueuePages::queueSearchFiltersAsTheUserTypes()
     QTRY_VERIFY(list->property("count").toInt() >= 1);
     QQuickItem *only = waitForItem(QStringLiteral("localMusicRow3"));
     QVERIFY(only && only->isVisible());
-    QVERIFY(!item(QStringLiteral("localMusicRow0"))
-            || !item(QStringLiteral("localMusicRow0"))->isVisible()
-            || m_songs.at(0).title.contains(target.title));
+    // Rows left out go with the view's next layout.
+    QTRY_VERIFY(!item(QStringLiteral("localMusicRow0"))
+                || !item(QStringLiteral("localMusicRow0"))->isVisible()
+                || m_songs.at(0).title.contains(target.title));
 
     // Singer and album match too, whatever the case.
     search->setProperty("text", target.album);
@@ -169,6 +173,8 @@ void TestQueuePages::queueSearchFiltersAsTheUserTypes()
     // Playing a filtered row plays that song of the queue.
     search->setProperty("text", target.title);
     QQuickItem *row = waitForItem(QStringLiteral("localMusicRow3"));
+    // The row keeps its delegate and moves up with the view's next layout.
+    QTRY_COMPARE(row->y(), 0.0);
     m_app.hover(m_app.centreOf(row));
     QTRY_VERIFY(child(row, "localMusicPlayNow")->isVisible());
     m_app.ui().click(child(row, "localMusicPlayNow"));
@@ -293,10 +299,101 @@ void TestQueuePages::recentAddsToQueueAndToRoom()
     QCOMPARE(m_app.ui().find(QStringLiteral("songAddedToast"))->property("_message").toString(),
              QStringLiteral("已添加至播放列表"));
 
+    // A second time the song is refused, and the notice says so.
+    m_app.ui().click(child(row, "recentAdd"));
+    QCOMPARE(m_app.ui().find(QStringLiteral("songAddedToast"))->property("_message").toString(),
+             QStringLiteral("已在播放列表中: ") + m_songs.at(9).title);
+    QCOMPARE(player()->playlist().size(), 1);
+
     m_app.ui().click(child(row, "recentAddToRoom"));
     QCOMPARE(m_room.calls.size(), 1);
     QVERIFY(
         m_room.calls.at(0).startsWith(QStringLiteral("addSongToTogether|") + m_songs.at(9).title));
+}
+
+void TestQueuePages::listsKeepTheirPlace_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("change");
+    QTest::addRow("recent: a new song starts") << "recentList"
+                                               << "new recent";
+    QTest::addRow("recent: a listed song starts again") << "recentList"
+                                                        << "recent again";
+    QTest::addRow("queue popup: a song removed") << "queuePopupList"
+                                                 << "remove";
+}
+
+// Scrolled down a long list, a change of its songs leaves the rows in view
+// where they are, as the same rows, shown at once rather than fading in.
+void TestQueuePages::listsKeepTheirPlace()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, change);
+    const auto songInfo = [](const CatalogueSong &song) {
+        SongInfo info;
+        info.title = song.title;
+        info.songhash = song.hash;
+        info.singername = song.singer;
+        info.union_cover = song.cover;
+        info.album_name = song.album;
+        info.duration = song.duration;
+        return info;
+    };
+    const int count = 30;
+    QVERIFY(m_songs.size() > count + 1);
+    m_app.clearQueue();
+    for (int i = 0; i < count; ++i) {
+        const CatalogueSong &song = m_songs.at(i);
+        player()->addSong(song.title, song.hash, song.singer, song.cover, song.album,
+                          song.duration);
+        player()->addToRecent(songInfo(song));
+    }
+    if (list == QLatin1String("recentList")) {
+        showPage("RecentlyPlayed");
+    } else if (list == QLatin1String("localMusicList")) {
+        showPage("LocalMusic");
+    } else {
+        m_app.ui().click(item(QStringLiteral("barQueueButton")));
+        QTRY_VERIFY(m_app.ui().find(QStringLiteral("queuePopup"))->property("opened").toBool());
+    }
+    QQuickItem *view = waitForItem(list);
+    QVERIFY(view);
+    QTRY_VERIFY(view->property("count").toInt() >= count);
+    // ListView.Beginning
+    QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, 12), Q_ARG(int, 0));
+    const qreal contentY = view->property("contentY").toReal();
+    QVERIFY(contentY > 0);
+    QQuickItem *top = nullptr;
+    QTRY_VERIFY(QMetaObject::invokeMethod(view, "itemAt", Q_RETURN_ARG(QQuickItem *, top),
+                                          Q_ARG(qreal, 30), Q_ARG(qreal, contentY + 10))
+                && top);
+    QTRY_COMPARE(top->opacity(), 1.0);
+    const QString title = top->property("title").toString();
+    QPointer<QQuickItem> kept(top);
+
+    if (change == QLatin1String("new recent"))
+        player()->addToRecent(songInfo(m_songs.at(count)));
+    else if (change == QLatin1String("recent again"))
+        player()->addToRecent(songInfo(m_songs.at(5))); // from below the view to the top
+    else if (change == QLatin1String("add"))
+        m_app.addSong(m_songs.at(count));
+    else
+        player()->removeSong(14);
+    // Rows the view let go of are gone now, not later.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QVERIFY2(kept, "the row in view was made anew");
+    QCOMPARE(kept->property("title").toString(), title);
+    QCOMPARE(kept->opacity(), 1.0);
+    const qreal shown = view->property("contentY").toReal();
+    const QPointF at = kept->mapToItem(view, QPointF(0, 0));
+    QVERIFY2(at.y() > -kept->height() && at.y() < view->height(),
+             qPrintable(QStringLiteral("row at %1, view moved from %2 to %3")
+                            .arg(at.y())
+                            .arg(contentY)
+                            .arg(shown)));
+    if (list == QLatin1String("queuePopupList"))
+        QMetaObject::invokeMethod(m_app.ui().find(QStringLiteral("queuePopup")), "close");
 }
 
 void TestQueuePages::recentRowWithoutCoverShowsInitial()
@@ -376,9 +473,10 @@ void TestQueuePages::outsideTextsStayPlain()
     m_app.clearQueue();
     m_app.addSong(song);
     showPage("LocalMusic");
-    QQuickItem *row = waitForItem(QStringLiteral("localMusicRow0"));
-    QQuickItem *title = child(row, "localMusicRowTitle");
-    QCOMPARE(title->property("text").toString(), song.title);
+    // Rows of the earlier queue go with the view's next layout.
+    QQuickItem *title = nullptr;
+    QTRY_VERIFY((title = child(item(QStringLiteral("localMusicRow0")), "localMusicRowTitle"))
+                && title->property("text").toString() == song.title);
     QCOMPARE(title->property("textFormat").toInt(), 0); // Text.PlainText
     QVERIFY(m_app.playAndWait(song));
     QCOMPARE(item(QStringLiteral("barTitle"))->property("textFormat").toInt(), 0);

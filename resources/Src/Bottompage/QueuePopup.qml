@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "../BasicConfig"
+import "SongRows.js" as SongRows
 
 // The play queue above the queue button: the room's list in together mode
 // (without clearing or deleting), the user's queue otherwise.
@@ -12,8 +13,15 @@ Popup {
     property bool together: false
 
     signal clearRequested
-    signal playRequested(int index)
+    signal playRequested(int index, string songhash)
     signal removeRequested(int index)
+
+    onSongsChanged: SongRows.sync(rows, songs)
+    Component.onCompleted: SongRows.sync(rows, songs)
+
+    ListModel {
+        id: rows
+    }
 
     width: 320
     height: 400
@@ -122,21 +130,21 @@ Popup {
         width: parent.width
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        model: popup.songs
+        model: rows
 
         delegate: QueuePopupRow {
             required property int index
-            required property var modelData
+            required property var model
 
             objectName: "queuePopupRow" + index
             rowIndex: index
             width: list.width
-            title: modelData.title
-            singer: modelData.singername
-            duration: modelData.duration
+            title: model.title
+            singer: model.singername
+            duration: model.duration
             current: index === popup.currentIndex
             removable: !popup.together
-            onPlayRequested: i => popup.playRequested(i)
+            onPlayRequested: i => popup.playRequested(i, model.songhash)
             onRemoveRequested: i => popup.removeRequested(i)
         }
     }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "../BasicConfig"
+import "../Bottompage/SongRows.js" as SongRows
 
 // The recently-played list, newest first, with play, queue and room actions.
 Item {
@@ -16,6 +17,13 @@ Item {
     readonly property var songs: player ? player.recentPlaylist : []
 
     objectName: "RecentlyPlayed"
+
+    onSongsChanged: SongRows.sync(rows, songs)
+    Component.onCompleted: SongRows.sync(rows, songs)
+
+    ListModel {
+        id: rows
+    }
 
     Row {
         id: header
@@ -60,38 +68,44 @@ Item {
         clip: true
         spacing: 2
         boundsBehavior: Flickable.StopAtBounds
-        model: page.songs
+        model: rows
         ScrollBar.vertical: ScrollBar {}
 
         delegate: RecentlyPlayedRow {
+            id: row
+
             required property int index
-            required property var modelData
+            required property var model
 
             objectName: "recentRow" + index
             width: list.width
             position: index
-            title: modelData.title
-            singer: modelData.singername
-            cover: modelData.union_cover
-            album: modelData.album_name
-            duration: modelData.duration
+            fresh: model.fresh
+            title: model.title
+            singer: model.singername
+            cover: model.union_cover
+            album: model.album_name
+            duration: model.duration
             windowWidth: page.windowWidth
             together: page.together
             roomAvailable: page.roomConnected
+            onShown: row.model.fresh = false
             onPlayRequested: {
-                page.player.addandplay(modelData.title, modelData.songhash, modelData.singername,
-                                       modelData.union_cover, modelData.album_name, modelData.duration)
-                BasicConfig.emitSongAdded("正在播放: " + modelData.title)
+                page.player.addandplay(model.title, model.songhash, model.singername,
+                                       model.union_cover, model.album_name, model.duration)
+                BasicConfig.emitSongAdded("正在播放: " + model.title)
             }
             onAddRequested: {
-                page.player.addSong(modelData.title, modelData.songhash, modelData.singername,
-                                    modelData.union_cover, modelData.album_name, modelData.duration)
-                BasicConfig.emitSongAdded()
+                if (page.player.addSong(model.title, model.songhash, model.singername,
+                                        model.union_cover, model.album_name, model.duration))
+                    BasicConfig.emitSongAdded()
+                else
+                    BasicConfig.emitSongAdded("已在播放列表中: " + model.title)
             }
             onAddToRoomRequested: {
                 if (page.room)
-                    page.room.addSongToTogether(modelData.title, modelData.songhash, modelData.singername,
-                                                modelData.album_name, modelData.duration, modelData.union_cover)
+                    page.room.addSongToTogether(model.title, model.songhash, model.singername,
+                                                model.album_name, model.duration, model.union_cover)
             }
         }
     }

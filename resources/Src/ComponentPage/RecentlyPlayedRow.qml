@@ -2,7 +2,7 @@ import QtQuick
 import "../BasicConfig"
 import "../Bottompage/PlayerFormat.js" as PlayerFormat
 
-// One song of the recently-played page, fading in when created.
+// One song of the recently-played page, fading in when new to the list.
 Rectangle {
     id: row
 
@@ -15,8 +15,11 @@ Rectangle {
     property bool together: false
     property bool roomAvailable: false
     property real windowWidth: 1057
+    property bool fresh: true
     readonly property alias hovered: rowHover.hovered
 
+    // The row has decided whether to fade in.
+    signal shown
     signal playRequested
     signal addRequested
     signal addToRoomRequested
@@ -26,7 +29,15 @@ Rectangle {
     color: hovered ? AppTheme.bgCardHover : "transparent"
     opacity: 0
 
-    Component.onCompleted: fadeIn.start()
+    // Only a row new to the list fades in; a row made again for a song
+    // already shown (after scrolling, for example) appears at once.
+    Component.onCompleted: {
+        if (fresh)
+            fadeIn.start()
+        else
+            opacity = 1
+        shown()
+    }
 
     NumberAnimation {
         id: fadeIn
