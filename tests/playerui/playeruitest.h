@@ -73,6 +73,10 @@ public:
     Q_INVOKABLE void resumeTogether() { calls.append(QStringLiteral("resumeTogether")); }
     Q_INVOKABLE void pauseTogether() { calls.append(QStringLiteral("pauseTogether")); }
     Q_INVOKABLE void playNextTogether() { calls.append(QStringLiteral("playNextTogether")); }
+    Q_INVOKABLE void playTogetherByHash(const QString &songhash)
+    {
+        calls.append(QStringLiteral("playTogetherByHash|") + songhash);
+    }
     Q_INVOKABLE void addSongToTogether(const QString &title, const QString &songhash,
                                        const QString &singername, const QString &album_name,
                                        const QString &duration, const QString &union_cover)

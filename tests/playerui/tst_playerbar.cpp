@@ -22,6 +22,8 @@ private slots:
     void popupDurations();
     void popupRowsPlayAndRemove();
     void togetherModeRoutesToTheRoom();
+    void otherControlsFollowTheRoom_data();
+    void otherControlsFollowTheRoom();
     void buttonsStayAfterLeavingWhilePlaying();
     void dragSeeksOnRelease();
     void coverStopsAndResumesItsTurn();
@@ -205,6 +207,91 @@ void TestPlayerBar::togetherModeRoutesToTheRoom()
     QCOMPARE(m_room.calls.size(), 1);
     player()->setPlaylistType(0);
     QTRY_COMPARE(previous->opacity(), 1.0);
+}
+
+void TestPlayerBar::otherControlsFollowTheRoom_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("call");
+    QTest::addRow("now-playing play") << "playingPlay"
+                                      << "resumeTogether";
+    QTest::addRow("now-playing next") << "playingNext"
+                                      << "playNextTogether";
+    QTest::addRow("now-playing previous") << "playingPrevious" << QString();
+    QTest::addRow("now-playing seek") << "playingProgressInput" << QString();
+    QTest::addRow("desktop lyrics play") << "desktopLyricsPlay"
+                                         << "resumeTogether";
+    QTest::addRow("queue popup row") << "queuePopupRow1"
+                                     << "playTogetherByHash|%1";
+}
+
+// Outside the bar, each control in together mode asks the room as the bar
+// does, or is dimmed and does nothing; the local player never moves alone.
+void TestPlayerBar::otherControlsFollowTheRoom()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, call);
+    m_app.clearQueue();
+    player()->setPlaylistType(1);
+    m_app.addSong(m_songs.at(3));
+    m_app.addSong(m_songs.at(4));
+    player()->loadSongPaused(0);
+    QTRY_VERIFY_WITH_TIMEOUT(player()->mediaPlayer()->duration() > 0, 10000);
+    const qint64 position = player()->mediaPlayer()->position();
+
+    QQuickWindow *lyricsWindow = nullptr;
+    if (control.startsWith(QLatin1String("playing"))) {
+        eval(QStringLiteral("root.lyricsOpened = true"));
+        QTRY_COMPARE(m_app.item(QStringLiteral("playingPageLoader"))->y(), 0.0);
+    } else if (control.startsWith(QLatin1String("desktopLyrics"))) {
+        lyricsWindow
+            = qobject_cast<QQuickWindow *>(m_app.ui().application()->desktopLyricsWindow());
+        QVERIFY(lyricsWindow);
+        lyricsWindow->setProperty("showControls", true);
+    } else {
+        openPopup();
+    }
+    const std::function<QQuickItem *(QQuickItem *)> inScene = [&](QQuickItem *parent) {
+        for (QQuickItem *child : parent->childItems()) {
+            if (child->objectName() == control)
+                return child;
+            if (QQuickItem *found = inScene(child))
+                return found;
+        }
+        return static_cast<QQuickItem *>(nullptr);
+    };
+    const auto find
+        = [&] { return lyricsWindow ? inScene(lyricsWindow->contentItem()) : m_app.item(control); };
+    QQuickItem *target = nullptr;
+    QTRY_VERIFY((target = find()) && target->isVisible() && target->opacity() > 0.2);
+    QQuickWindow *window = target->window();
+    const QPoint centre
+        = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    if (control == QLatin1String("playingProgressInput")) {
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::mouseMove(window, centre + QPoint(int(target->width() / 4), 0));
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier,
+                            centre + QPoint(int(target->width() / 4), 0));
+    } else {
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+    }
+
+    QStringList expected;
+    if (!call.isEmpty())
+        expected << (call.contains(QLatin1String("%1")) ? call.arg(m_songs.at(4).hash) : call);
+    QCOMPARE(m_room.calls, expected);
+    if (control == QLatin1String("playingPrevious"))
+        QCOMPARE(target->opacity(), 0.3);
+    QTest::qWait(300);
+    QCOMPARE(player()->currentIndex(), 0);
+    QVERIFY(player()->isPaused());
+    QVERIFY(player()->mediaPlayer()->playbackState() != QMediaPlayer::PlayingState);
+    QVERIFY(qAbs(player()->mediaPlayer()->position() - position) < 200);
+
+    if (lyricsWindow)
+        lyricsWindow->setProperty("showControls", false);
+    eval(QStringLiteral("root.lyricsOpened = false"));
+    closePopup();
 }
 
 void TestPlayerBar::buttonsStayAfterLeavingWhilePlaying()

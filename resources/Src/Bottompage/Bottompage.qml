@@ -1,10 +1,11 @@
 import QtQuick
 import "../BasicConfig"
 import "../ToolWindow"
+import "PlayerActions.js" as PlayerActions
 
 // The player bar: the current song, the lyric line or the playback buttons,
 // the progress and the desktop-lyrics and queue buttons. In together mode
-// play, pause and next go to the room.
+// play, pause, next and a song chosen in the queue go to the room.
 Item {
     id: bar
 
@@ -19,25 +20,11 @@ Item {
     readonly property real mainWidth: mainWindow ? mainWindow.width : width
 
     function togglePlay() {
-        if (!player)
-            return
-        if (!together) {
-            player.playstop()
-        } else if (player.currentIndex >= 0 && room) {
-            if (player.isPaused)
-                room.resumeTogether()
-            else
-                room.pauseTogether()
-        }
+        PlayerActions.togglePlay(player, room)
     }
 
     function next() {
-        if (together) {
-            if (room)
-                room.playNextTogether()
-        } else if (player) {
-            player.playNext()
-        }
+        PlayerActions.next(player, room)
     }
 
     objectName: "bottompage"
@@ -100,10 +87,7 @@ Item {
             charIndex: bar.player ? bar.player.lyricCharIndex : -1
             charProgress: bar.player ? bar.player.lyricCharProgress : 0
             charCount: bar.player ? bar.player.lyricCharCount : 0
-            onPreviousClicked: {
-                if (bar.player)
-                    bar.player.playPrevious()
-            }
+            onPreviousClicked: PlayerActions.previous(bar.player)
             onPlayClicked: bar.togglePlay()
             onNextClicked: bar.next()
         }
@@ -116,10 +100,7 @@ Item {
             percent: bar.player ? bar.player.percent : 0
             downloadProgress: bar.player ? bar.player.downloadProgress : 1.0
             together: bar.together
-            onSeekRequested: fraction => {
-                if (bar.player && !bar.together)
-                    bar.player.setposistion(fraction)
-            }
+            onSeekRequested: fraction => PlayerActions.seek(bar.player, fraction)
         }
     }
 
@@ -151,7 +132,7 @@ Item {
                 currentIndex: bar.player ? bar.player.currentIndex : -1
                 onClearRequested: bar.player.clearPlaylist()
                 onRemoveRequested: index => bar.player.removeSong(index)
-                onPlayRequested: index => bar.player.playSongbyindex(index)
+                onPlayRequested: (index, songhash) => PlayerActions.playRow(bar.player, bar.room, index, songhash)
             }
         }
 

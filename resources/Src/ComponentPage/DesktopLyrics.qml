@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Window
 import "../BasicConfig"
 import "../Bottompage/PlayerFormat.js" as PlayerFormat
+import "../Bottompage/PlayerActions.js" as PlayerActions
 
 // The desktop lyrics: the current line over the desktop, filled as it is
 // sung, in a row or a column. It can be dragged, scaled, turned and locked;
@@ -11,6 +12,7 @@ Window {
 
     readonly property var config: typeof lyricsConfig !== "undefined" ? lyricsConfig : null
     readonly property var player: typeof playlistmanager !== "undefined" ? playlistmanager : null
+    readonly property var room: typeof websocket !== "undefined" ? websocket : null
 
     // The window's own copies of the settings, written back by save().
     property bool isVertical: false
@@ -299,10 +301,7 @@ Window {
             onZoomOut: win.zoomOut()
             onZoomIn: win.zoomIn()
             onToggleOrientation: win.toggleOrientation()
-            onTogglePlay: {
-                if (win.player)
-                    win.player.playstop()
-            }
+            onTogglePlay: PlayerActions.togglePlay(win.player, win.room)
             onLock: win.setLocked(true)
             onUnlock: win.setLocked(false)
 

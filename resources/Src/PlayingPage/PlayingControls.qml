@@ -3,11 +3,13 @@ import "../BasicConfig"
 import "../ToolWindow"
 
 // Previous, play/pause and next; position, progress bar and length; and
-// the speed, volume, lyric and list marks on the right.
+// the speed, volume, lyric and list marks on the right. In together mode
+// previous and seeking are off, as on the player bar.
 Item {
     id: controls
 
     property bool paused: true
+    property bool together: false
     property string position: "00:00"
     property string length: "00:00"
     property alias percent: progress.percent
@@ -29,6 +31,7 @@ Item {
             objectName: "playingPrevious"
             anchors.verticalCenter: parent.verticalCenter
             source: "qrc:/image/upplay.png"
+            inert: controls.together
             onClicked: controls.previousClicked()
         }
 
@@ -128,6 +131,7 @@ Item {
         PlayingProgressBar {
             id: progress
             objectName: "playingProgress"
+            together: controls.together
             anchors.verticalCenter: parent.verticalCenter
             width: parent.width - positionText.width - lengthText.width - 2 * parent.spacing
             onSeekRequested: fraction => controls.seekRequested(fraction)

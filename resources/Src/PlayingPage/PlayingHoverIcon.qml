@@ -1,32 +1,37 @@
 import QtQuick
 import "../ToolWindow"
 
-// A white icon that brightens while hovered; `clicked` when tapped.
+// A white icon that brightens while hovered; `clicked` when tapped. An inert
+// icon is dimmed like the player bar's and does nothing.
 Item {
     id: icon
 
     property url source
     property int size: 24
     property color hoverColor: "#FFFFFF"
+    property bool inert: false
     readonly property alias hovered: mouseArea.containsMouse
 
     signal clicked
 
     width: size
     height: size
-    opacity: hovered ? 1.0 : 0.7
+    opacity: inert ? 0.3 : (hovered ? 1.0 : 0.7)
 
     TintedIcon {
         anchors.fill: parent
         source: icon.source
-        color: icon.hovered ? icon.hoverColor : "#FFFFFF"
+        color: icon.hovered && !icon.inert ? icon.hoverColor : "#FFFFFF"
     }
 
     MouseArea {
         id: mouseArea
         anchors.fill: parent
         hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: icon.clicked()
+        cursorShape: icon.inert ? Qt.ArrowCursor : Qt.PointingHandCursor
+        onClicked: {
+            if (!icon.inert)
+                icon.clicked()
+        }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import "../BasicConfig"
+import "../Bottompage/PlayerActions.js" as PlayerActions
 
 // The full-window now-playing page: blurred cover, turning disc with glow,
 // the lyrics filling word by word, and its own controls.
@@ -7,6 +8,7 @@ Rectangle {
     id: page
 
     readonly property var player: typeof playlistmanager !== "undefined" ? playlistmanager : null
+    readonly property var room: typeof websocket !== "undefined" ? websocket : null
     readonly property var mainWindow: typeof root !== "undefined" ? root : null
 
     readonly property string cover: player && player.union_cover !== "" ? player.union_cover : "qrc:/image/touxi.jpg"
@@ -14,6 +16,7 @@ Rectangle {
     readonly property string singerName: player ? (player.currentsingername !== "" ? player.currentsingername : "默认歌手") : "....."
     readonly property color accent: player ? player.dominantColor : "#FF6B6B"
     readonly property bool paused: player === null || player.isPaused
+    readonly property bool together: PlayerActions.together(player)
     readonly property bool windowShown: Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
     readonly property bool maximized: mainWindow !== null && mainWindow.visibility === Window.Maximized
     readonly property real windowWidth: mainWindow ? mainWindow.width : width
@@ -125,13 +128,14 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 50
         paused: page.paused
+        together: page.together
         position: page.player ? page.player.percentstr : "00:00"
         length: page.player ? page.player.duration : "00:00"
         percent: page.player ? page.player.percent : 0
         downloadProgress: page.player ? page.player.downloadProgress : 1.0
-        onPreviousClicked: page.player.playPrevious()
-        onPlayClicked: page.player.playstop()
-        onNextClicked: page.player.playNext()
-        onSeekRequested: fraction => page.player.setposistion(fraction)
+        onPreviousClicked: PlayerActions.previous(page.player)
+        onPlayClicked: PlayerActions.togglePlay(page.player, page.room)
+        onNextClicked: PlayerActions.next(page.player, page.room)
+        onSeekRequested: fraction => PlayerActions.seek(page.player, fraction)
     }
 }

@@ -1,12 +1,14 @@
 import QtQuick
 
 // The now-playing progress bar: downloaded part, played part and thumb.
-// Dragging moves the thumb only; the song seeks on release.
+// Dragging moves the thumb only; the song seeks on release. In together mode
+// the bar only shows the position.
 Item {
     id: bar
 
     property real percent: 0
     property real downloadProgress: 1.0
+    property bool together: false
     property bool dragging: false
     property real dragWidth: 0
     readonly property real playedWidth: dragging ? dragWidth : width * Math.max(0, Math.min(1, percent))
@@ -63,8 +65,10 @@ Item {
         width: parent.width + 16
         height: parent.height + 24
         hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
+        cursorShape: bar.together ? Qt.ArrowCursor : Qt.PointingHandCursor
         onPressed: mouse => {
+            if (bar.together)
+                return
             bar.dragWidth = bar._widthAt(mouse.x - 8)
             bar.dragging = true
         }
