@@ -164,7 +164,10 @@ int main(int argc, char *argv[])
 
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(parser.value("server"), { "--port", "0" });
+    // Every member comes from 127.0.0.1: lift the caps on what one address may hold.
+    server.start(parser.value("server"),
+                 { "--port", "0", "--address-connections", QString::number(clients + 10),
+                   "--address-rooms", QString::number(rooms) });
     if (!server.waitForReadyRead(10000)) {
         std::fprintf(stderr, "room server did not start\n");
         return 2;
@@ -175,18 +178,22 @@ int main(int argc, char *argv[])
     const Usage idle = usageOf(pid);
 
     std::vector<std::unique_ptr<Member>> members;
+
+    const auto allConnected = [&members] {
+        for (const auto &m : members)
+            if (m->socket.state() != QAbstractSocket::ConnectedState)
+                return false;
+        return true;
+    };
+    // A few at a time: the server lets one address have only a few requests under way.
+    constexpr int batch = 8;
     for (int i = 0; i < clients; ++i) {
         members.push_back(std::make_unique<Member>(i, i % rooms));
         members.back()->open(port);
+        if ((i + 1) % batch == 0)
+            waitUntil(allConnected, 10000);
     }
-    waitUntil(
-        [&] {
-            for (const auto &m : members)
-                if (m->socket.state() != QAbstractSocket::ConnectedState)
-                    return false;
-            return true;
-        },
-        30000);
+    waitUntil(allConnected, 30000);
     int connected = 0;
     for (const auto &m : members)
         connected += m->socket.state() == QAbstractSocket::ConnectedState ? 1 : 0;

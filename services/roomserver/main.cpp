@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <sys/resource.h>
 
 namespace {
 
@@ -27,6 +28,22 @@ bool readPositive(const QCommandLineParser &parser, const QString &name, int *va
         return false;
     *value = parsed;
     return true;
+}
+
+// Every member and every connection still sending its request holds a
+// descriptor; the usual soft limit of 1024 would lock members out long before
+// the caps are reached. Returns how many descriptors may be used.
+rlim_t raiseDescriptorLimit(rlim_t wanted)
+{
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return wanted;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+        limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : qMin(wanted, limit.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return limit.rlim_cur;
 }
 
 } // namespace
@@ -55,6 +72,13 @@ int main(int argc, char *argv[])
         { QStringLiteral("idle-timeout"),
           QStringLiteral("Seconds of silence after which a member is dropped (default 300)."),
           QStringLiteral("s") },
+        { QStringLiteral("request-timeout"),
+          QStringLiteral("Seconds a connection has to send its request (default 10)."),
+          QStringLiteral("s") },
+        { QStringLiteral("address-connections"),
+          QStringLiteral("Connections one address may hold (default 20)."), QStringLiteral("n") },
+        { QStringLiteral("address-rooms"),
+          QStringLiteral("Rooms one address may have open (default 5)."), QStringLiteral("n") },
     });
     parser.process(app);
 
@@ -68,10 +92,28 @@ int main(int argc, char *argv[])
 
     RoomServer::Options options;
     int idleSeconds = options.idleTimeoutMs / 1000;
+    int requestSeconds = options.gate.headTimeoutMs / 1000;
     if (!readPositive(parser, QStringLiteral("progress-interval"), &options.progressIntervalMs)
-        || !readPositive(parser, QStringLiteral("idle-timeout"), &idleSeconds))
+        || !readPositive(parser, QStringLiteral("idle-timeout"), &idleSeconds)
+        || !readPositive(parser, QStringLiteral("request-timeout"), &requestSeconds))
         return fail(QStringLiteral("invalid interval"));
     options.idleTimeoutMs = idleSeconds * 1000;
+    options.gate.headTimeoutMs = requestSeconds * 1000;
+    if (!readPositive(parser, QStringLiteral("address-connections"),
+                      &options.gate.maxConnectionsPerAddress)
+        || !readPositive(parser, QStringLiteral("address-rooms"), &options.maxRoomsPerAddress))
+        return fail(QStringLiteral("invalid limit"));
+
+    constexpr int spareDescriptors = 64;
+    const rlim_t wanted
+        = static_cast<rlim_t>(options.maxConnections + options.gate.maxPending + spareDescriptors);
+    const rlim_t available = raiseDescriptorLimit(wanted);
+    if (available < wanted) {
+        options.maxConnections
+            = qMax(1, static_cast<int>(available) - options.gate.maxPending - spareDescriptors);
+        std::fprintf(stderr, "mirelo-room: only %llu descriptors; at most %d members\n",
+                     static_cast<unsigned long long>(available), options.maxConnections);
+    }
 
     RoomServer server(options);
     const bool tls = parser.isSet(QStringLiteral("cert")) || parser.isSet(QStringLiteral("key"));
@@ -89,7 +131,7 @@ int main(int argc, char *argv[])
         }
         if (chain.isEmpty() || usableKey.isNull())
             return fail(QStringLiteral("--cert or --key is not a usable PEM file"));
-        server.useTls(chain.first(), usableKey);
+        server.useTls(chain, usableKey);
     } else if (!host.isLoopback()) {
         return fail(QStringLiteral("without --cert/--key only loopback addresses are served"));
     }

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 
 using namespace RoomProtocol;
 
@@ -22,9 +23,10 @@ QString quoted(const QString &title)
 
 } // namespace
 
-Room::Room(const QString &id, int progressIntervalMs, QObject *parent)
+Room::Room(const QString &id, const QString &creatorKey, int progressIntervalMs, QObject *parent)
     : QObject(parent)
     , m_id(id)
+    , m_creatorKey(creatorKey)
 {
     m_songTimer.setSingleShot(true);
     m_songTimer.setTimerType(Qt::PreciseTimer);
@@ -45,24 +47,79 @@ QJsonObject Room::errorAnswer(int action, const QString &message)
     return answer;
 }
 
+RoomMember *Room::holder(const QString &userid) const
+{
+    for (RoomMember *member : m_members) {
+        if (member->userid == userid)
+            return member;
+    }
+    return nullptr;
+}
+
 void Room::join(RoomMember *member)
 {
     m_members.append(member);
-    if (!m_activity.isEmpty()) {
-        QJsonArray history;
-        for (auto it = m_activity.crbegin(); it != m_activity.crend(); ++it)
-            history.append(*it);
-        member->send(
-            { { QStringLiteral("action"), Activity }, { QStringLiteral("actions"), history } });
-    }
-    broadcast(clientListMessage(Members));
+    follow(member);
+    sendHistory(member);
+    sendMemberList(member);
     logActivity(member, QStringLiteral("加入了房间"));
+}
+
+void Room::replace(RoomMember *old, RoomMember *member)
+{
+    const qsizetype index = m_members.indexOf(old);
+    if (index < 0) {
+        join(member);
+        return;
+    }
+    m_members[index] = member;
+    old->disconnect(this);
+    follow(member);
+    sendHistory(member);
+    sendMemberList(member);
+}
+
+void Room::follow(RoomMember *member)
+{
+    connect(member, &RoomMember::caughtUp, this,
+            [this, member] { member->send(playlistMessage(PlaylistChanged)); });
+}
+
+void Room::sendHistory(RoomMember *newcomer)
+{
+    if (m_activity.isEmpty())
+        return;
+    QJsonArray history;
+    for (auto it = m_activity.crbegin(); it != m_activity.crend(); ++it)
+        history.append(*it);
+    newcomer->send(
+        { { QStringLiteral("action"), Activity }, { QStringLiteral("actions"), history } });
+}
+
+void Room::sendMemberList(RoomMember *newcomer)
+{
+    QRandomGenerator *random = QRandomGenerator::system();
+    newcomer->rejoinToken = QStringLiteral("%1%2")
+                                .arg(random->generate64(), 16, 16, QLatin1Char('0'))
+                                .arg(random->generate64(), 16, 16, QLatin1Char('0'));
+    const QJsonObject message = clientListMessage(Members);
+    QJsonObject answer = message;
+    answer.insert(QStringLiteral("rejoin_token"), newcomer->rejoinToken);
+    const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    const QList<RoomMember *> members = m_members; // a send may drop a member
+    for (RoomMember *member : members) {
+        if (member == newcomer)
+            member->send(answer);
+        else
+            member->sendText(text);
+    }
 }
 
 void Room::leave(RoomMember *member)
 {
     if (!m_members.removeOne(member))
         return;
+    member->disconnect(this);
     if (m_members.isEmpty()) {
         m_songTimer.stop();
         m_progressTimer.stop();
@@ -77,6 +134,7 @@ void Room::handleRequest(RoomMember *from, int action, const QJsonObject &params
     const QString hash = RoomFields::string(params, QStringLiteral("songhash")).value_or(QString());
     switch (action) {
     case CurrentSong: {
+        learnLength(params);
         QJsonObject answer { { QStringLiteral("action"), CurrentSong } };
         if (currentSong())
             answer.insert(QStringLiteral("data"), songInfo());
@@ -163,6 +221,22 @@ void Room::handleChat(RoomMember *from, const QJsonObject &params)
         m_activity.removeFirst();
 }
 
+void Room::learnLength(const QJsonObject &params)
+{
+    const qint64 ms = RoomSong::reportedLengthMs(params);
+    const int index
+        = indexOf(RoomFields::string(params, QStringLiteral("songhash")).value_or(QString()));
+    if (ms <= 0 || index < 0 || m_playlist.at(index).durationMs > 0)
+        return;
+    RoomSong &song = m_playlist[index];
+    m_playlistBytes -= song.serializedBytes();
+    song.setLength(ms);
+    m_playlistBytes += song.serializedBytes();
+    if (index == m_current)
+        scheduleTimers();
+    broadcastPlaylist();
+}
+
 void Room::addSong(RoomMember *from, const QJsonObject &params)
 {
     QString error;
@@ -175,13 +249,15 @@ void Room::addSong(RoomMember *from, const QJsonObject &params)
         from->send(errorAnswer(AddSong, QStringLiteral("歌曲已在播放列表中")));
         return;
     }
-    if (m_playlist.size() >= maxSongs) {
+    song->addedByNickname = from->nickname;
+    song->addedByAvatar = from->avatar;
+    const qint64 bytes = song->serializedBytes();
+    if (m_playlist.size() >= maxSongs || m_playlistBytes + bytes > maxPlaylistBytes) {
         from->send(errorAnswer(AddSong, QStringLiteral("播放列表已满")));
         return;
     }
-    song->addedByNickname = from->nickname;
-    song->addedByAvatar = from->avatar;
     m_playlist.append(*song);
+    m_playlistBytes += bytes;
     const bool startNow = m_current < 0;
     if (startNow)
         startSong(static_cast<int>(m_playlist.size()) - 1);
@@ -199,6 +275,7 @@ void Room::removeSong(RoomMember *from, const QString &songhash)
         return;
     }
     const RoomSong removed = m_playlist.takeAt(index);
+    m_playlistBytes -= removed.serializedBytes();
     if (index < m_current) {
         --m_current;
     } else if (index == m_current) {
@@ -265,17 +342,23 @@ const RoomSong *Room::currentSong() const
     return &m_playlist.at(m_current);
 }
 
+qint64 Room::lengthMs(const RoomSong &song) const
+{
+    return song.durationMs > 0 ? song.durationMs : unknownLengthMs;
+}
+
 qint64 Room::positionMs() const
 {
     const RoomSong *song = currentSong();
     if (!song)
         return 0;
     const qint64 position = m_basePositionMs + (m_playing ? m_clock.elapsed() : 0);
-    return qMin(position, song->durationMs);
+    return qMin(position, lengthMs(*song));
 }
 
 double Room::playedPercent() const
 {
+    // Members would seek to a fraction of a length nobody knows yet.
     const RoomSong *song = currentSong();
     if (!song || song->durationMs <= 0)
         return 0.0;
@@ -345,7 +428,7 @@ void Room::scheduleTimers()
         m_progressTimer.stop();
         return;
     }
-    const qint64 remaining = qMax<qint64>(0, song->durationMs - positionMs());
+    const qint64 remaining = qMax<qint64>(0, lengthMs(*song) - positionMs());
     m_songTimer.start(static_cast<int>(qMin<qint64>(remaining, 24 * 3600 * 1000)));
     if (!m_progressTimer.isActive())
         m_progressTimer.start();
@@ -356,7 +439,7 @@ void Room::onSongTimer()
     const RoomSong *song = currentSong();
     if (!song || !m_playing)
         return;
-    if (positionMs() < song->durationMs) {
+    if (positionMs() < lengthMs(*song)) {
         scheduleTimers();
         return;
     }
@@ -367,7 +450,7 @@ void Room::onSongTimer()
 void Room::broadcastProgress()
 {
     const RoomSong *song = currentSong();
-    if (!song || !m_playing)
+    if (!song || !m_playing || song->durationMs <= 0)
         return;
     broadcast({ { QStringLiteral("action"), Progress },
                 { QStringLiteral("data"),
@@ -393,7 +476,16 @@ void Room::broadcastSongInfo()
 
 void Room::broadcastPlaylist()
 {
-    broadcast(playlistMessage(PlaylistChanged));
+    // A burst of changes would otherwise pile up whole queues for a slow reader.
+    const QJsonObject message = playlistMessage(PlaylistChanged);
+    const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    const QList<RoomMember *> members = m_members;
+    for (RoomMember *member : members) {
+        if (member->isBehind())
+            member->skipQueue();
+        else
+            member->sendText(text);
+    }
 }
 
 void Room::logActivity(RoomMember *who, const QString &message)

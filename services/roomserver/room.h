@@ -19,16 +19,27 @@ class Room : public QObject
 
 public:
     static constexpr int maxSongs = 500;
+    // The whole queue goes out after every change; members refuse huge messages.
+    static constexpr qint64 maxPlaylistBytes = 256 * 1024;
     static constexpr int maxActivity = 30;
+    // How long a song of unknown length plays until a member reports its length.
+    static constexpr qint64 unknownLengthMs = 15 * 60 * 1000;
 
-    Room(const QString &id, int progressIntervalMs, QObject *parent = nullptr);
+    Room(const QString &id, const QString &creatorKey, int progressIntervalMs,
+         QObject *parent = nullptr);
 
     QString id() const { return m_id; }
+    QString creatorKey() const { return m_creatorKey; }
     int memberCount() const { return static_cast<int>(m_members.size()); }
     bool isEmpty() const { return m_members.isEmpty(); }
 
+    // The member holding `userid` here, if any.
+    RoomMember *holder(const QString &userid) const;
+    // The newcomer receives a fresh rejoin token with its member list.
     void join(RoomMember *member);
     void leave(RoomMember *member);
+    // A reconnection of the same user takes the old connection's place.
+    void replace(RoomMember *old, RoomMember *member);
 
     // A request that passed the envelope checks (action, identity, params type).
     void handleRequest(RoomMember *from, int action, const QJsonObject &params);
@@ -43,6 +54,7 @@ public:
 
 private:
     const RoomSong *currentSong() const;
+    qint64 lengthMs(const RoomSong &song) const;
     qint64 positionMs() const;
     double playedPercent() const;
     QJsonObject songInfo() const;
@@ -61,13 +73,19 @@ private:
     void logActivity(RoomMember *who, const QString &message);
     int indexOf(const QString &songhash) const;
 
+    void follow(RoomMember *member);
+    void sendHistory(RoomMember *newcomer);
+    void sendMemberList(RoomMember *newcomer);
+    void learnLength(const QJsonObject &params);
     void addSong(RoomMember *from, const QJsonObject &params);
     void removeSong(RoomMember *from, const QString &songhash);
     void moveUp(RoomMember *from, const QString &songhash);
 
     QString m_id;
+    QString m_creatorKey;
     QList<RoomMember *> m_members;
     QList<RoomSong> m_playlist;
+    qint64 m_playlistBytes = 0;
     int m_current = -1;
     bool m_playing = false;
     qint64 m_basePositionMs = 0;

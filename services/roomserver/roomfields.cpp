@@ -1,5 +1,6 @@
 #include "roomfields.h"
 
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <QUrl>
 
@@ -11,10 +12,13 @@ bool isCleanText(const QString &text, int maxLength, bool allowEmpty)
         return allowEmpty;
     if (text.size() > maxLength)
         return false;
-    for (const QChar c : text) {
-        const auto category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Other_Format
-            || category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate() || c.category() == QChar::Other_Control)
             return false;
     }
     return true;
@@ -49,26 +53,45 @@ bool isSongHash(const QString &text)
 qint64 durationMs(const QString &text)
 {
     const QString trimmed = text.trimmed();
-    const QStringList parts = trimmed.split(QLatin1Char(':'));
-    if (trimmed.isEmpty() || parts.size() > 3)
+    if (trimmed.isEmpty())
         return 0;
+    if (trimmed.size() > maxDurationLength)
+        return -1;
+    const QStringList parts = trimmed.split(QLatin1Char(':'));
     if (parts.size() == 1) {
         bool ok = false;
         const double exact = trimmed.toDouble(&ok);
-        if (!ok || !(exact > 0) || exact > static_cast<double>(maxSongMs / 1000))
-            return 0;
+        if (!ok || !(exact >= 0) || exact > static_cast<double>(maxSongMs / 1000))
+            return -1;
         return static_cast<qint64>(exact * 1000.0);
     }
+    if (parts.size() > 3)
+        return -1;
     qint64 seconds = 0;
     for (int i = 0; i < parts.size(); ++i) {
         bool ok = false;
         const qint64 value = parts.at(i).toLongLong(&ok);
-        if (!ok || value < 0 || (i > 0 && value >= 60) || value > maxSongMs / 1000)
-            return 0;
+        if (!ok || value < 0 || (i > 0 && (value >= 60 || parts.at(i).size() != 2))
+            || value > maxSongMs / 1000)
+            return -1;
         seconds = seconds * 60 + value;
     }
     const qint64 ms = seconds * 1000;
-    return ms > maxSongMs ? 0 : ms;
+    return ms > maxSongMs ? -1 : ms;
+}
+
+QString durationText(qint64 ms)
+{
+    if (ms <= 0)
+        return QString();
+    const qint64 seconds = ms / 1000;
+    const auto twoDigits
+        = [](qint64 value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
+    if (seconds >= 3600)
+        return QStringLiteral("%1:%2:%3")
+            .arg(seconds / 3600)
+            .arg(twoDigits(seconds / 60 % 60), twoDigits(seconds % 60));
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(twoDigits(seconds % 60));
 }
 
 std::optional<QString> string(const QJsonObject &object, const QString &key)
@@ -103,11 +126,14 @@ std::optional<RoomSong> RoomSong::fromParams(const QJsonObject &params, QString 
         *error = QStringLiteral("歌手或专辑名称无效");
         return std::nullopt;
     }
-    const qint64 ms = duration ? RoomFields::durationMs(*duration) : 0;
-    if (ms <= 0) {
+    // Search results and playlists may not know a song's length ("00:00" or "").
+    qint64 ms = duration ? RoomFields::durationMs(*duration) : 0;
+    if (ms < 0 || (!duration && params.contains(QStringLiteral("duration")))) {
         *error = QStringLiteral("歌曲时长无效");
         return std::nullopt;
     }
+    if (ms == 0)
+        ms = reportedLengthMs(params);
     if (cover && !isImageUrl(*cover)) {
         *error = QStringLiteral("封面地址无效");
         return std::nullopt;
@@ -117,10 +143,26 @@ std::optional<RoomSong> RoomSong::fromParams(const QJsonObject &params, QString 
     song.songhash = *songhash;
     song.singername = singer.value_or(QString());
     song.albumName = album.value_or(QString());
-    song.duration = duration->trimmed();
     song.coverUrl = cover.value_or(QString());
-    song.durationMs = ms;
+    song.setLength(ms);
     return song;
+}
+
+qint64 RoomSong::reportedLengthMs(const QJsonObject &params)
+{
+    const QJsonValue value = params.value(QLatin1String("duration_seconds"));
+    if (!value.isDouble())
+        return 0;
+    const double seconds = value.toDouble();
+    if (!(seconds >= 1) || seconds > static_cast<double>(RoomFields::maxSongMs / 1000))
+        return 0;
+    return static_cast<qint64>(seconds * 1000.0);
+}
+
+void RoomSong::setLength(qint64 ms)
+{
+    durationMs = ms;
+    duration = RoomFields::durationText(ms);
 }
 
 QJsonObject RoomSong::playlistItem() const
@@ -135,4 +177,9 @@ QJsonObject RoomSong::playlistItem() const
         { QStringLiteral("added_by_nickname"), addedByNickname },
         { QStringLiteral("added_by_avatar"), addedByAvatar },
     };
+}
+
+qint64 RoomSong::serializedBytes() const
+{
+    return QJsonDocument(playlistItem()).toJson(QJsonDocument::Compact).size();
 }

@@ -24,6 +24,10 @@ public:
     QString nickname;
     QString avatar;
     QString roomId;
+    // Whom the per-address caps count this connection against.
+    QString addressKey;
+    // Lets a new connection of this user take over from this one.
+    QString rejoinToken;
 
     // Frames from this connection are refused once it exceeds its rate.
     bool admitMessage();
@@ -34,11 +38,22 @@ public:
     qint64 idleMs() const { return m_lastSeen.elapsed(); }
     void touch() { m_lastSeen.start(); }
 
+    // More than a whole queue still waits to go out to this member.
+    bool isBehind() const;
+    // A queue sent while behind is skipped; caughtUp() asks for the latest one.
+    void skipQueue();
+
     void send(const QJsonObject &message);
     void sendText(const QString &text);
     void closeWith(int code, const QString &reason);
+    // Cuts the connection at once, whatever is still waiting to be sent.
+    void drop(const char *why);
 
     QJsonObject clientListItem() const;
+
+signals:
+    // Sent everything but a little after a queue was skipped.
+    void caughtUp();
 
 private:
     QWebSocket *m_socket;
@@ -46,4 +61,5 @@ private:
     QElapsedTimer m_lastSeen;
     QElapsedTimer m_lastError;
     int m_refusedInARow = 0;
+    bool m_skippedQueue = false;
 };

@@ -6,14 +6,12 @@
 
 #include <algorithm>
 #include <QDateTime>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QHttpServerResponse>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QSslSocket>
 #include <QUrlQuery>
 #include <QWebSocket>
 
@@ -35,21 +33,11 @@ QString queryValue(const QUrlQuery &query, const char *key)
 RoomServer::RoomServer(const Options &options, QObject *parent)
     : QObject(parent)
     , m_options(options)
+    , m_sockets(QStringLiteral("mirelo-room"), QWebSocketServer::NonSecureMode)
+    , m_gate(&m_sockets, options.gate)
 {
-    m_http.route(QStringLiteral("/rooms"), QHttpServerRequest::Method::Get, [this] {
-        return QHttpServerResponse(QByteArrayLiteral("application/json"), roomsJson());
-    });
-    // The HTTP server hands a WebSocket upgrade over only when a route takes
-    // its path; the route itself must not answer it.
-    m_http.route(QStringLiteral("/ws"),
-                 [](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-                     if (request.value(QByteArrayLiteral("upgrade"))
-                             .compare(QByteArrayLiteral("websocket"), Qt::CaseInsensitive)
-                         != 0)
-                         responder.write(QHttpServerResponder::StatusCode::BadRequest);
-                 });
-    connect(&m_http, &QAbstractHttpServer::newWebSocketConnection, this,
-            &RoomServer::acceptPending);
+    m_gate.setRoomList([this] { return roomsJson(); });
+    connect(&m_sockets, &QWebSocketServer::newConnection, this, &RoomServer::acceptPending);
     m_idleTimer.setInterval(qBound(1000, options.idleTimeoutMs / 4, 30000));
     connect(&m_idleTimer, &QTimer::timeout, this, &RoomServer::dropIdle);
     m_idleTimer.start();
@@ -64,22 +52,25 @@ RoomServer::~RoomServer()
     }
 }
 
-void RoomServer::useTls(const QSslCertificate &certificate, const QSslKey &key)
+void RoomServer::useTls(const QList<QSslCertificate> &chain, const QSslKey &key)
 {
-    m_http.sslSetup(certificate, key);
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificateChain(chain);
+    configuration.setPrivateKey(key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    m_gate.useTls(configuration);
 }
 
 quint16 RoomServer::listen(const QHostAddress &address, quint16 port)
 {
-    return m_http.listen(address, port);
+    return m_gate.listen(address, port) ? m_gate.serverPort() : 0;
 }
 
 void RoomServer::acceptPending()
 {
-    while (m_http.hasPendingWebSocketConnections()) {
-        std::unique_ptr<QWebSocket> socket = m_http.nextPendingWebSocketConnection();
-        if (socket)
-            admit(socket.release());
+    while (m_sockets.hasPendingConnections()) {
+        if (QWebSocket *socket = m_sockets.nextPendingConnection())
+            admit(socket);
     }
 }
 
@@ -89,46 +80,35 @@ void RoomServer::admit(QWebSocket *socket)
     socket->setMaxAllowedIncomingMessageSize(maxMessageBytes);
     auto *member = new RoomMember(socket, this);
 
-    const QUrl url = socket->requestUrl();
-    const QUrlQuery query(url);
+    const QUrlQuery query(socket->requestUrl());
     member->userid = queryValue(query, "userid").trimmed();
     member->roomId = queryValue(query, "roomid").trimmed();
     member->nickname = queryValue(query, "nickname").trimmed();
     member->avatar = queryValue(query, "avatar").trimmed();
-
-    QString problem;
-    if (url.path() != QLatin1String("/ws"))
-        problem = QStringLiteral("地址无效");
-    else if (!RoomFields::isCleanText(member->roomId, RoomFields::maxRoomIdLength, false))
-        problem = QStringLiteral("房间号无效");
-    else if (!RoomFields::isCleanText(member->userid, RoomFields::maxUserIdLength, false))
-        problem = QStringLiteral("用户标识无效");
-    else if (!RoomFields::isCleanText(member->nickname, RoomFields::maxNameLength, true))
-        problem = QStringLiteral("昵称无效");
-    else if (!RoomFields::isImageUrl(member->avatar))
+    member->addressKey = HttpGate::addressKey(socket->peerAddress());
+    if (!RoomFields::isImageUrl(member->avatar))
         member->avatar.clear();
 
     Room *room = m_rooms.value(member->roomId);
-    if (problem.isEmpty() && m_members.size() >= m_options.maxConnections)
-        problem = QStringLiteral("服务器繁忙，请稍后再试");
-    else if (problem.isEmpty() && !room && m_rooms.size() >= m_options.maxRooms)
-        problem = QStringLiteral("房间数量已达上限");
-    else if (problem.isEmpty() && room && room->memberCount() >= m_options.maxMembersPerRoom)
-        problem = QStringLiteral("房间人数已满");
-
+    RoomMember *replaced = nullptr;
+    const QString problem = problemJoining(member, room, &replaced);
     if (!problem.isEmpty()) {
-        qCInfo(lcRoomServer) << "refused connection from" << socket->peerAddress().toString()
-                             << problem;
+        qCInfo(lcRoomServer) << "refused connection from" << member->addressKey << problem;
         member->send(Room::errorAnswer(-1, problem));
         member->closeWith(QWebSocketProtocol::CloseCodePolicyViolated, QString());
         connect(socket, &QWebSocket::disconnected, member, &QObject::deleteLater);
-        QTimer::singleShot(5000, member, &QObject::deleteLater);
+        // A peer that does not answer the close is not waited for.
+        QTimer::singleShot(2000, member, [member] {
+            member->drop("refused");
+            member->deleteLater();
+        });
         return;
     }
 
     if (!room) {
-        room = new Room(member->roomId, m_options.progressIntervalMs, this);
+        room = new Room(member->roomId, member->addressKey, m_options.progressIntervalMs, this);
         m_rooms.insert(member->roomId, room);
+        ++m_roomsByAddress[member->addressKey];
         qCInfo(lcRoomServer) << "room" << member->roomId << "opened";
     }
     m_members.insert(member, room);
@@ -137,9 +117,57 @@ void RoomServer::admit(QWebSocket *socket)
             [this, member](const QString &text) { onText(member, text); });
     connect(socket, &QWebSocket::binaryMessageReceived, member,
             [this, member](const QByteArray &) { onBinary(member); });
-    connect(socket, &QWebSocket::disconnected, member, [this, member] { onClosed(member); });
+    // Queued: a member dropped while a message goes out to its room leaves
+    // after the sending is done, not in the middle of it.
+    connect(
+        socket, &QWebSocket::disconnected, member, [this, member] { onClosed(member); },
+        Qt::QueuedConnection);
 
+    if (replaced) {
+        // The old connection (often one the network lost) leaves without a trace.
+        qCInfo(lcRoomServer) << "member" << member->userid << "rejoined room" << member->roomId;
+        m_members.remove(replaced);
+        replaced->socket()->disconnect(replaced);
+        room->replace(replaced, member);
+        replaced->drop("replaced");
+        replaced->deleteLater();
+        return;
+    }
     room->join(member);
+}
+
+QString RoomServer::problemJoining(const RoomMember *member, Room *room,
+                                   RoomMember **replaced) const
+{
+    const QUrl url = member->socket()->requestUrl();
+    if (url.path() != QLatin1String("/ws"))
+        return QStringLiteral("地址无效");
+    if (!RoomFields::isCleanText(member->roomId, RoomFields::maxRoomIdLength, false))
+        return QStringLiteral("房间号无效");
+    if (!RoomFields::isCleanText(member->userid, RoomFields::maxUserIdLength, false))
+        return QStringLiteral("用户标识无效");
+    if (!RoomFields::isCleanText(member->nickname, RoomFields::maxNameLength, true))
+        return QStringLiteral("昵称无效");
+
+    if (RoomMember *holder = room ? room->holder(member->userid) : nullptr) {
+        // Without a credential in the protocol, the first connection keeps the
+        // user id; only it knows the token it was given.
+        const QString token = queryValue(QUrlQuery(url), "rejoin_token");
+        if (token.isEmpty() || token != holder->rejoinToken)
+            return QStringLiteral("该用户已在房间中");
+        *replaced = holder;
+        return QString();
+    }
+    // What one address may take is checked first, so it cannot use up the rest.
+    if (!room && m_roomsByAddress.value(member->addressKey) >= m_options.maxRoomsPerAddress)
+        return QStringLiteral("创建的房间过多，请稍后再试");
+    if (m_members.size() >= m_options.maxConnections)
+        return QStringLiteral("服务器繁忙，请稍后再试");
+    if (!room && m_rooms.size() >= m_options.maxRooms)
+        return QStringLiteral("房间数量已达上限");
+    if (room && room->memberCount() >= m_options.maxMembersPerRoom)
+        return QStringLiteral("房间人数已满");
+    return QString();
 }
 
 void RoomServer::onText(RoomMember *member, const QString &text)
@@ -215,8 +243,10 @@ void RoomServer::onClosed(RoomMember *member)
     if (!room)
         return;
     room->leave(member);
-    if (room->isEmpty()) {
+    if (room->isEmpty() && m_rooms.value(room->id()) == room) {
         m_rooms.remove(room->id());
+        if (--m_roomsByAddress[room->creatorKey()] <= 0)
+            m_roomsByAddress.remove(room->creatorKey());
         qCInfo(lcRoomServer) << "room" << room->id() << "closed";
         room->deleteLater();
     }
@@ -227,7 +257,7 @@ void RoomServer::dropIdle()
     const auto members = m_members.keys();
     for (RoomMember *member : members) {
         if (member->idleMs() > m_options.idleTimeoutMs)
-            member->closeWith(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("idle"));
+            member->drop("idle");
     }
 }
 

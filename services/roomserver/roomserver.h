@@ -1,11 +1,14 @@
 #pragma once
 
+#include "httpgate.h"
+
 #include <QHash>
 #include <QHostAddress>
-#include <QHttpServer>
+#include <QList>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QTimer>
+#include <QWebSocketServer>
 
 Q_DECLARE_LOGGING_CATEGORY(lcRoomServer)
 
@@ -16,7 +19,8 @@ class Room;
 class RoomMember;
 
 // Accepts members on "/ws" (room chosen by the connection's query), answers
-// GET "/rooms", and guards every connection's size, rate and identity.
+// GET "/rooms", and guards every connection's size, rate and identity, and
+// what one address may take of the server.
 class RoomServer : public QObject
 {
     Q_OBJECT
@@ -29,12 +33,15 @@ public:
         int maxConnections = 2000;
         int maxRooms = 500;
         int maxMembersPerRoom = 100;
+        int maxRoomsPerAddress = 5;
+        HttpGate::Limits gate;
     };
 
     explicit RoomServer(const Options &options, QObject *parent = nullptr);
     ~RoomServer() override;
 
-    void useTls(const QSslCertificate &certificate, const QSslKey &key);
+    // `chain` is the server's certificate followed by its intermediates.
+    void useTls(const QList<QSslCertificate> &chain, const QSslKey &key);
     // The port listened on, or 0 on failure.
     quint16 listen(const QHostAddress &address, quint16 port);
 
@@ -46,13 +53,16 @@ private:
     void onText(RoomMember *member, const QString &text);
     void onBinary(RoomMember *member);
     void onClosed(RoomMember *member);
+    QString problemJoining(const RoomMember *member, Room *room, RoomMember **replaced) const;
     void refuse(RoomMember *member, int action, const QString &message);
     void dropIdle();
     QByteArray roomsJson() const;
 
     Options m_options;
-    QHttpServer m_http;
+    QWebSocketServer m_sockets;
+    HttpGate m_gate;
     QHash<QString, Room *> m_rooms;
+    QHash<QString, int> m_roomsByAddress;
     QHash<RoomMember *, Room *> m_members;
     QTimer m_idleTimer;
 };

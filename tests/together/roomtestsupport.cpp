@@ -4,10 +4,13 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
 #include <QSslCertificate>
 #include <QTest>
 #include <QUrlQuery>
+#include <sys/resource.h>
 
 RoomServerProcess::~RoomServerProcess()
 {
@@ -28,6 +31,14 @@ bool RoomServerProcess::start(const QStringList &extraArguments)
     m_process->setReadChannel(QProcess::StandardOutput);
     QObject::connect(m_process.get(), &QProcess::readyReadStandardError, m_process.get(),
                      [p = m_process.get()] { p->readAllStandardError(); });
+    if (m_descriptorLimit > 0) {
+        m_process->setChildProcessModifier([limit = m_descriptorLimit] {
+            rlimit files {};
+            getrlimit(RLIMIT_NOFILE, &files);
+            files.rlim_cur = static_cast<rlim_t>(limit);
+            setrlimit(RLIMIT_NOFILE, &files);
+        });
+    }
     m_process->start(executable(),
                      QStringList { QStringLiteral("--port"), QStringLiteral("0") }
                          + extraArguments);
@@ -178,28 +189,109 @@ bool RoomPeer::waitClosed(int timeoutMs)
     return m_socket.state() == QAbstractSocket::UnconnectedState;
 }
 
-bool TestCertificates::make(const QString &folder)
+bool RawPeer::connectTo(quint16 port, const QHostAddress &from, int receiveBuffer)
+{
+    if (!socket.bind(from, 0))
+        return false;
+    if (receiveBuffer > 0) {
+        socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, receiveBuffer);
+        socket.setReadBufferSize(receiveBuffer);
+    }
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(5000);
+}
+
+bool RawPeer::upgrade(const QString &pathAndQuery, int timeoutMs)
+{
+    socket.write("GET " + pathAndQuery.toUtf8()
+                 + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                   "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                   "Sec-WebSocket-Version: 13\r\n\r\n");
+    QDeadlineTimer deadline(timeoutMs);
+    while (!received.contains("\r\n\r\n") && !deadline.hasExpired()) {
+        if (!socket.bytesAvailable())
+            socket.waitForReadyRead(50);
+        received += socket.read(512);
+    }
+    return received.startsWith("HTTP/1.1 101");
+}
+
+bool RawPeer::waitForText(const QByteArray &needle, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        received += socket.readAll();
+        if (received.contains(needle))
+            return true;
+        if (deadline.hasExpired() || socket.state() != QAbstractSocket::ConnectedState)
+            return false;
+        socket.waitForReadyRead(50);
+    }
+}
+
+qint64 RawPeer::flood(const QByteArray &prefix, const QByteArray &filler, qint64 total)
+{
+    qint64 written = socket.write(prefix);
+    QByteArray chunk;
+    while (chunk.size() < 256 * 1024)
+        chunk += filler;
+    while (written < total && socket.state() == QAbstractSocket::ConnectedState) {
+        if (socket.bytesToWrite() < 1024 * 1024)
+            written += qMax<qint64>(0, socket.write(chunk));
+        socket.waitForBytesWritten(100);
+    }
+    return written;
+}
+
+bool RawPeer::waitClosed(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (socket.state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired()) {
+        // Reading is what notices the end of the stream.
+        received += socket.read(64 * 1024);
+        socket.waitForReadyRead(50);
+    }
+    return socket.state() == QAbstractSocket::UnconnectedState;
+}
+
+bool TestCertificates::make(const QString &folder, bool intermediate)
 {
     directory = folder;
     caFile = folder + QStringLiteral("/ca.pem");
     certFile = folder + QStringLiteral("/server.pem");
     keyFile = folder + QStringLiteral("/server.key");
     const QString caKey = folder + QStringLiteral("/ca.key");
+    const QString midFile = folder + QStringLiteral("/intermediate.pem");
+    const QString midKey = folder + QStringLiteral("/intermediate.key");
+    const QString midCsr = folder + QStringLiteral("/intermediate.csr");
+    const QString leafFile = folder + QStringLiteral("/leaf.pem");
     const QString csr = folder + QStringLiteral("/server.csr");
     const QString ext = folder + QStringLiteral("/ext.cnf");
+    const QString caExt = folder + QStringLiteral("/ca-ext.cnf");
     QFile extFile(ext);
-    if (!extFile.open(QIODevice::WriteOnly))
+    QFile caExtFile(caExt);
+    if (!extFile.open(QIODevice::WriteOnly) || !caExtFile.open(QIODevice::WriteOnly))
         return false;
     extFile.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n");
     extFile.close();
-    const QList<QStringList> steps {
+    caExtFile.write("basicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n");
+    caExtFile.close();
+    const QString signer = intermediate ? midFile : caFile;
+    const QString signerKey = intermediate ? midKey : caKey;
+    QList<QStringList> steps {
         { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
           "/CN=Mirelo Test CA", "-keyout", caKey, "-out", caFile },
-        { "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", keyFile,
-          "-out", csr },
-        { "x509", "-req", "-in", csr, "-CA", caFile, "-CAkey", caKey, "-CAcreateserial", "-days",
-          "2", "-extfile", ext, "-out", certFile },
     };
+    if (intermediate) {
+        steps.append({ "req", "-newkey", "rsa:2048", "-nodes", "-subj",
+                       "/CN=Mirelo Test Intermediate", "-keyout", midKey, "-out", midCsr });
+        steps.append({ "x509", "-req", "-in", midCsr, "-CA", caFile, "-CAkey", caKey,
+                       "-CAcreateserial", "-days", "2", "-extfile", caExt, "-out", midFile });
+    }
+    steps.append({ "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
+                   keyFile, "-out", csr });
+    steps.append({ "x509", "-req", "-in", csr, "-CA", signer, "-CAkey", signerKey,
+                   "-CAcreateserial", "-days", "2", "-extfile", ext, "-out", leafFile });
     for (const QStringList &arguments : steps) {
         QProcess openssl;
         openssl.setProcessChannelMode(QProcess::MergedChannels);
@@ -209,7 +301,17 @@ bool TestCertificates::make(const QString &folder)
             return false;
         }
     }
-    return true;
+    // The server sends what this file holds: its certificate, then the intermediate.
+    QByteArray chain;
+    for (const QString &part :
+         intermediate ? QStringList { leafFile, midFile } : QStringList { leafFile }) {
+        QFile file(part);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        chain += file.readAll();
+    }
+    QFile out(certFile);
+    return out.open(QIODevice::WriteOnly) && out.write(chain) == chain.size();
 }
 
 QSslConfiguration TestCertificates::trustingConfiguration() const
@@ -217,6 +319,36 @@ QSslConfiguration TestCertificates::trustingConfiguration() const
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setCaCertificates(QSslCertificate::fromPath(caFile));
     return config;
+}
+
+QJsonDocument httpGet(const QUrl &url, const QSslConfiguration *tls,
+                      QNetworkReply::NetworkError *error)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    if (tls)
+        request.setSslConfiguration(*tls);
+    QNetworkReply *reply = manager.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (error)
+        *error = reply->error();
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    reply->deleteLater();
+    return document;
+}
+
+qint64 residentKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
 }
 
 QJsonObject songParams(const QString &hash, const QString &title, const QString &duration)

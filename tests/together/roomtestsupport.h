@@ -2,12 +2,15 @@
 
 #include <functional>
 #include <memory>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
+#include <QNetworkReply>
 #include <QObject>
 #include <QProcess>
 #include <QSslConfiguration>
 #include <QStringList>
+#include <QTcpSocket>
 #include <QUrl>
 #include <QWebSocket>
 
@@ -19,6 +22,8 @@ public:
 
     bool start(const QStringList &extraArguments = {});
     void stop();
+    // The soft limit on open files the next start() begins with; 0 inherits it.
+    void setDescriptorLimit(int limit) { m_descriptorLimit = limit; }
 
     quint16 port() const { return m_port; }
     QString scheme() const { return m_tls ? QStringLiteral("wss") : QStringLiteral("ws"); }
@@ -37,6 +42,7 @@ private:
     QByteArray m_stdout;
     quint16 m_port = 0;
     bool m_tls = false;
+    int m_descriptorLimit = 0;
 };
 
 // A raw connection that records every object the server sends.
@@ -70,17 +76,48 @@ private:
     int m_closeCode = -1;
 };
 
+// A connection made by hand over TCP, from a chosen local address, for what a
+// QWebSocket cannot do: stall, flood, send bodies or never read.
+class RawPeer
+{
+public:
+    // Connects from `from`; a small receive buffer (in bytes) keeps the
+    // kernel and Qt from reading on this side beyond it.
+    bool connectTo(quint16 port, const QHostAddress &from = QHostAddress::LocalHost,
+                   int receiveBuffer = 0);
+    // Sends a WebSocket upgrade for `pathAndQuery` and waits for the answer's
+    // head; true when it is "101 Switching Protocols".
+    bool upgrade(const QString &pathAndQuery, int timeoutMs = 5000);
+    // Waits until the bytes received contain `needle` (frames from the server are not masked).
+    bool waitForText(const QByteArray &needle, int timeoutMs = 5000);
+    // Writes `prefix`, then `filler` over and over up to `total` bytes, while
+    // the server keeps the connection; returns the bytes written.
+    qint64 flood(const QByteArray &prefix, const QByteArray &filler, qint64 total);
+    bool waitClosed(int timeoutMs = 5000);
+
+    QTcpSocket socket;
+    QByteArray received;
+};
+
 // A throwaway certificate authority and a server certificate for 127.0.0.1,
-// made with openssl in a temporary folder.
+// made with openssl in a temporary folder; with `intermediate` the server
+// certificate is signed by an intermediate authority and certFile holds both.
 struct TestCertificates
 {
     QString directory;
     QString caFile;
     QString certFile;
     QString keyFile;
-    bool make(const QString &folder);
+    bool make(const QString &folder, bool intermediate = false);
     QSslConfiguration trustingConfiguration() const;
 };
+
+// GET of a JSON document; `error` receives the network error.
+QJsonDocument httpGet(const QUrl &url, const QSslConfiguration *tls = nullptr,
+                      QNetworkReply::NetworkError *error = nullptr);
+
+// Resident memory of a process in KiB, from /proc.
+qint64 residentKb(qint64 pid);
 
 QJsonObject songParams(const QString &hash, const QString &title = QStringLiteral("Song"),
                        const QString &duration = QStringLiteral("3:45"));

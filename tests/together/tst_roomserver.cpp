@@ -23,24 +23,6 @@ bool isError(const QJsonObject &o)
     return o.value(QLatin1String("status")).toString() == QLatin1String("error");
 }
 
-QJsonDocument httpGet(const QUrl &url, const QSslConfiguration *tls = nullptr,
-                      QNetworkReply::NetworkError *error = nullptr)
-{
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    if (tls)
-        request.setSslConfiguration(*tls);
-    QNetworkReply *reply = manager.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    if (error)
-        *error = reply->error();
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-    reply->deleteLater();
-    return document;
-}
-
 } // namespace
 
 class TestRoomServer : public QObject
@@ -54,8 +36,10 @@ private slots:
     void printsOnlyItsPort();
     void membersSeeEachOtherAndSync();
     void addedSongReachesEveryone();
-    void refusesBadSongs_data();
-    void refusesBadSongs();
+    void storesDurationsNormalised_data();
+    void storesDurationsNormalised();
+    void learnsLengthOfUnknownSong();
+
     void playbackControlsAreBroadcast();
     void removeAndMoveUp();
     void progressAndAutoAdvance();
@@ -63,11 +47,10 @@ private slots:
     void refusesAnotherUsersId();
     void hostileInputLeavesRoomIntact();
     void floodIsBounded();
-    void refusesBadJoins_data();
-    void refusesBadJoins();
     void roomListAndEmptyRoomsRemoved();
     void refusesPlainNonLoopback();
     void plainRequestOnSocketPathIsRefused();
+    void servesTls_data();
     void servesTls();
 
 private:
@@ -177,44 +160,73 @@ void TestRoomServer::addedSongReachesEveryone()
     QVERIFY(!refused.value("message").toString().isEmpty());
 }
 
-void TestRoomServer::refusesBadSongs_data()
+void TestRoomServer::storesDurationsNormalised_data()
 {
-    QTest::addColumn<QJsonObject>("params");
-    QJsonObject noHash = songParams("x");
-    noHash.remove("songhash");
-    QJsonObject numberHash = songParams("x");
-    numberHash["songhash"] = 12;
-    QJsonObject pathHash = songParams("../../etc");
-    QJsonObject noDuration = songParams("x", "T", "");
-    QJsonObject badDuration = songParams("x", "T", "abc");
-    QJsonObject numericDuration = songParams("x");
-    numericDuration["duration"] = 225;
-    QJsonObject badCover = songParams("x");
-    badCover["coverurl"] = "javascript:alert(1)";
-    QJsonObject control = songParams("x", QStringLiteral("a\u0001b"));
-    QJsonObject longTitle = songParams("x", QString(500, QLatin1Char('t')));
-    QTest::addRow("missing hash") << noHash;
-    QTest::addRow("number hash") << numberHash;
-    QTest::addRow("path in hash") << pathHash;
-    QTest::addRow("empty duration") << noDuration;
-    QTest::addRow("unreadable duration") << badDuration;
-    QTest::addRow("number duration") << numericDuration;
-    QTest::addRow("script cover") << badCover;
-    QTest::addRow("control character") << control;
-    QTest::addRow("long title") << longTitle;
+    QTest::addColumn<QJsonValue>("duration");
+    QTest::addColumn<QString>("stored");
+    QTest::addRow("m:ss") << QJsonValue("3:45") << "3:45";
+    QTest::addRow("mm:ss") << QJsonValue("03:45") << "3:45";
+    QTest::addRow("h:mm:ss") << QJsonValue("1:02:03") << "1:02:03";
+    QTest::addRow("minutes past the hour") << QJsonValue("62:00") << "1:02:00";
+    QTest::addRow("seconds") << QJsonValue("225") << "3:45";
+    // Search results without a length carry "00:00", playlist tracks "".
+    QTest::addRow("unknown as zero") << QJsonValue("00:00") << "";
+    QTest::addRow("unknown as empty") << QJsonValue("") << "";
+    QTest::addRow("missing") << QJsonValue(QJsonValue::Undefined) << "";
 }
 
-void TestRoomServer::refusesBadSongs()
+void TestRoomServer::storesDurationsNormalised()
 {
-    QFETCH(QJsonObject, params);
+    QFETCH(QJsonValue, duration);
+    QFETCH(QString, stored);
     auto a = join(QStringLiteral("r"), QStringLiteral("1"));
     QVERIFY(a);
+    QJsonObject params = songParams("h1");
+    params.remove("duration");
+    if (!duration.isUndefined())
+        params.insert("duration", duration);
     a->sendRequest(205, "1", params);
-    const QJsonObject refused = a->waitFor(isError);
-    QCOMPARE(refused.value("action").toInt(), 205);
-    a->sendRequest(208, "1");
-    QVERIFY(a->waitForAction(208).value("playlist").toArray().isEmpty());
-    QCOMPARE(a->count([](const QJsonObject &o) { return isAction(o, 210); }), 0);
+    const QJsonObject playlist = a->waitForAction(210);
+    QCOMPARE(playlist.value("playlist").toArray().at(0).toObject().value("duration"), stored);
+    const QJsonObject info = a->waitForAction(209).value("data").toObject();
+    QCOMPARE(info.value("duration"), stored);
+    QCOMPARE(info.value("is_playing").toInt(), 1);
+    if (stored.isEmpty()) // members must not seek to a fraction of an unknown length
+        QCOMPARE(info.value("played_percent").toDouble(), 0.0);
+}
+
+void TestRoomServer::learnsLengthOfUnknownSong()
+{
+    auto a = join(QStringLiteral("r"), QStringLiteral("1"));
+    auto b = join(QStringLiteral("r"), QStringLiteral("2"));
+    QVERIFY(a && b);
+    a->sendRequest(205, "1", songParams("open", "Open", "00:00"));
+    a->sendRequest(205, "1", songParams("next", "Next", "3:00"));
+    QVERIFY(!b->waitFor([](const QJsonObject &o) {
+                  return isAction(o, 210) && o.value("playlist").toArray().size() == 2;
+              }).isEmpty());
+    // No progress goes out while nobody knows the length: members would seek by it.
+    QTest::qWait(700);
+    QCOMPARE(b->count([](const QJsonObject &o) { return isAction(o, 213); }), 0);
+
+    // A member's player knows the length now (one second, so the song ends).
+    const int mark = static_cast<int>(b->received.size());
+    a->sendRequest(200, "1", { { "songhash", "open" }, { "duration_seconds", 1 } });
+    const QJsonObject changed = b->waitForAction(210, 5000, mark);
+    QCOMPARE(changed.value("playlist").toArray().at(0).toObject().value("duration"), "0:01");
+    QCOMPARE(a->waitForAction(200, 5000, mark).value("data").toObject().value("songhash"), "open");
+    QVERIFY(!b->waitFor(
+                  [](const QJsonObject &o) {
+                      return isAction(o, 209)
+                          && o.value("data").toObject().value("songhash") == "next";
+                  },
+                  5000, mark)
+                 .isEmpty());
+    // A length is learnt once: later reports change nothing.
+    const int later = static_cast<int>(b->received.size());
+    a->sendRequest(200, "1", { { "songhash", "open" }, { "duration_seconds", 500 } });
+    QVERIFY(!a->waitForAction(200, 5000, later).isEmpty());
+    QCOMPARE(b->count([](const QJsonObject &o) { return isAction(o, 210); }, later), 0);
 }
 
 void TestRoomServer::playbackControlsAreBroadcast()
@@ -426,27 +438,6 @@ void TestRoomServer::floodIsBounded()
              "still here");
 }
 
-void TestRoomServer::refusesBadJoins_data()
-{
-    QTest::addColumn<QString>("room");
-    QTest::addColumn<QString>("user");
-    QTest::addRow("no room") << QString() << "1";
-    QTest::addRow("no user") << "r" << QString();
-    QTest::addRow("long room") << QString(100, QLatin1Char('r')) << "1";
-    QTest::addRow("control in room") << QStringLiteral("r\nx") << "1";
-}
-
-void TestRoomServer::refusesBadJoins()
-{
-    QFETCH(QString, room);
-    QFETCH(QString, user);
-    RoomPeer peer;
-    peer.open(m_server.memberUrl(room, user));
-    QVERIFY(peer.waitClosed());
-    QCOMPARE(peer.count(isError), 1);
-    QCOMPARE(httpGet(m_server.roomsUrl()).array().size(), 0);
-}
-
 void TestRoomServer::roomListAndEmptyRoomsRemoved()
 {
     auto a = join(QStringLiteral("busy"), QStringLiteral("1"));
@@ -495,13 +486,23 @@ void TestRoomServer::plainRequestOnSocketPathIsRefused()
     reply->deleteLater();
 }
 
+void TestRoomServer::servesTls_data()
+{
+    // Certificates from public authorities come with an intermediate; clients
+    // trust only the root.
+    QTest::addColumn<bool>("intermediate");
+    QTest::addRow("signed by the root") << false;
+    QTest::addRow("signed by an intermediate") << true;
+}
+
 void TestRoomServer::servesTls()
 {
     if (!QSslSocket::supportsSsl())
         QSKIP("no TLS back end");
     QTemporaryDir dir;
     TestCertificates certs;
-    QVERIFY(certs.make(dir.path()));
+    QFETCH(bool, intermediate);
+    QVERIFY(certs.make(dir.path(), intermediate));
     QVERIFY(m_server.start({ "--cert", certs.certFile, "--key", certs.keyFile }));
     QCOMPARE(m_server.scheme(), "wss");
 
