@@ -47,11 +47,12 @@ qint64 TogetherSync::durationTextMs(const QString &text)
 {
     if (text.contains(QLatin1Char(':'))) {
         const QStringList parts = text.split(QLatin1Char(':'));
-        if (parts.size() != 2)
+        if (parts.size() > 3)
             return 0;
-        const qint64 minutes = parts.at(0).toInt();
-        const qint64 seconds = parts.at(1).toInt();
-        return (minutes * 60 + seconds) * 1000;
+        qint64 seconds = 0;
+        for (const QString &part : parts)
+            seconds = seconds * 60 + part.toInt();
+        return seconds * 1000;
     }
     bool ok = false;
     const double seconds = text.toDouble(&ok);
@@ -60,9 +61,16 @@ qint64 TogetherSync::durationTextMs(const QString &text)
     return static_cast<qint64>(seconds * 1000.0);
 }
 
+bool TogetherSync::currentLengthUnknown() const
+{
+    return !m_currentSongHash.isEmpty() && durationTextMs(m_currentDuration) <= 0;
+}
+
 void TogetherSync::applySongInfo(const QJsonObject &data)
 {
     const QString songhash = text(data, "songhash");
+    if (!songhash.isEmpty())
+        m_currentDuration = text(data, "duration");
     const double played = fraction(data);
     const int playing = flag(data);
     emit songInfoUpdated(data);

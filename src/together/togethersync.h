@@ -24,11 +24,13 @@ public:
     // Hash of the room song last applied; cleared at every successful connection.
     QString currentSongHash() const { return m_currentSongHash; }
     void clearCurrentSongHash() { m_currentSongHash.clear(); }
+    // The room does not know the length of the song followed (its duration is "" or "0:00").
+    bool currentLengthUnknown() const;
 
     void applySongInfo(const QJsonObject &data);
     void applyProgressSync(const QJsonObject &data);
 
-    // Length of a duration text: "m:ss" or a number of seconds; 0 when unreadable.
+    // Length of a duration text: "m:ss", "h:mm:ss" or a number of seconds; 0 when unreadable.
     static qint64 durationTextMs(const QString &text);
 
 signals:
@@ -42,4 +44,5 @@ private:
 
     TogetherPlayer *m_player = nullptr;
     QString m_currentSongHash;
+    QString m_currentDuration;
 };

@@ -56,7 +56,7 @@ WebSocketClient::WebSocketClient(PlaylistManager *player, UserManager *users, QO
     connect(m_dispatcher, &RoomDispatcher::playlistReceived, this,
             &WebSocketClient::applyPlaylistMessage);
     connect(m_dispatcher, &RoomDispatcher::clientListReceived, this,
-            &WebSocketClient::clientListUpdated);
+            &WebSocketClient::applyMemberList);
     connect(m_dispatcher, &RoomDispatcher::progressReceived, m_sync,
             &TogetherSync::applyProgressSync);
     connect(m_dispatcher, &RoomDispatcher::chatReceived, m_chat, &ChatTimeline::handleChatMessage);
@@ -155,6 +155,7 @@ void WebSocketClient::setUrl(const QString &roomid, const QString &userid)
         // Also while a connection is still being set up: the new room replaces it.
         if (m_state != Disconnected)
             disconnectFromServer();
+        m_rejoinToken.clear();
     } else if (m_state != Disconnected) {
         return;
     }
@@ -176,7 +177,13 @@ void WebSocketClient::connectToServer()
     }
     setState(Connecting);
     emit logMessage(QStringLiteral("正在连接服务器: ") + m_url.toString());
-    m_connection->open(m_url);
+    QUrl url = m_url;
+    if (!m_rejoinToken.isEmpty()) {
+        QUrlQuery query(url);
+        query.addQueryItem(QStringLiteral("rejoin_token"), m_rejoinToken);
+        url.setQuery(query);
+    }
+    m_connection->open(url);
 }
 
 void WebSocketClient::onConnected()
@@ -245,6 +252,31 @@ void WebSocketClient::sendHeartbeat()
         return;
     sendJson({ { QStringLiteral("type"), QStringLiteral("heartbeat") },
                { QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch() } });
+    reportSongLength();
+}
+
+void WebSocketClient::reportSongLength()
+{
+    // The room cannot time a song nobody knew the length of when it was added;
+    // the player knows it once the song is loaded.
+    const QString hash = m_sync->currentSongHash();
+    if (!m_playlistManager || !m_sync->currentLengthUnknown() || hash == m_lengthReportedFor)
+        return;
+    const qint64 ms = m_playlistManager->durationMs();
+    if (ms < 1000)
+        return;
+    m_lengthReportedFor = hash;
+    sendRequest(RoomProtocol::CurrentSong,
+                { { QStringLiteral("songhash"), hash },
+                  { QStringLiteral("duration_seconds"), ms / 1000 } });
+}
+
+void WebSocketClient::applyMemberList(const QJsonObject &message)
+{
+    const QJsonValue token = message.value(QLatin1String("rejoin_token"));
+    if (token.isString())
+        m_rejoinToken = token.toString();
+    emit clientListUpdated(message);
 }
 
 void WebSocketClient::setHeartbeatInterval(int seconds)

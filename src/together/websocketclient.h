@@ -125,6 +125,8 @@ private:
     void sendRequest(int action);
     void sendRequest(int action, const QJsonObject &params);
     void leaveTogetherMode();
+    void reportSongLength();
+    void applyMemberList(const QJsonObject &message);
 
     std::unique_ptr<TogetherPlayer> m_ownPlayer;
     std::unique_ptr<TogetherAccount> m_ownAccount;
@@ -145,6 +147,10 @@ private:
     int m_maxReconnectAttempts = 10;
     QString m_roomid;
     QString m_userid;
+    // Given by the room server with the member list when joining; lets a
+    // reconnection take the place of a connection the server still holds.
+    QString m_rejoinToken;
+    QString m_lengthReportedFor;
     bool m_addSongPending = false;
     QTimer *m_addSongTimer = nullptr;
 };

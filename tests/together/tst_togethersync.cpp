@@ -59,7 +59,8 @@ void TestTogetherSync::durationText_data()
     QTest::addRow("m:ss") << "3:45" << qint64(225000);
     QTest::addRow("seconds") << "225" << qint64(225000);
     QTest::addRow("fraction") << "1.5" << qint64(1500);
-    QTest::addRow("h:mm:ss") << "1:02:03" << qint64(0);
+    QTest::addRow("h:mm:ss") << "1:02:03" << qint64(3723000);
+    QTest::addRow("too many parts") << "1:02:03:04" << qint64(0);
     QTest::addRow("bad part") << "3:xx" << qint64(180000);
     QTest::addRow("empty") << "" << qint64(0);
     QTest::addRow("words") << "long" << qint64(0);
@@ -100,7 +101,8 @@ void TestTogetherSync::sameSongFollowsPauseAndDrift_data()
     QTest::addRow("2 s behind") << 0.49 << 0.5 << 1 << "200" << QStringList { "resume" };
     QTest::addRow("paused") << 0.1 << 0.5 << 0 << "200" << QStringList { "pause" };
     QTest::addRow("other flag") << 0.1 << 0.5 << 2 << "200" << QStringList { "resume", "seek 0.5" };
-    QTest::addRow("h:mm:ss length") << 0.1 << 0.5 << 1 << "1:02:03" << QStringList { "resume" };
+    QTest::addRow("h:mm:ss length")
+        << 0.1 << 0.5 << 1 << "1:02:03" << QStringList { "resume", "seek 0.5" };
     QTest::addRow("m:ss length") << 0.1 << 0.5 << 1 << "3:45"
                                  << QStringList { "resume", "seek 0.5" };
 }

@@ -31,6 +31,9 @@ private slots:
     void leavingSendsNoNotice();
     void reconnectStopsAfterTenAttempts();
     void heartbeatAndSilenceLimit();
+    void reportsLengthTheRoomLacks_data();
+    void reportsLengthTheRoomLacks();
+    void rejoinTokenIsPresentedOnReconnect();
     void requestEnvelopes_data();
     void requestEnvelopes();
     void nothingIsSentWhileDisconnected();
@@ -291,6 +294,57 @@ void TestWebSocketClient::heartbeatAndSilenceLimit()
     QVERIFY2(clock.elapsed() >= 24500, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(log.contains(QVariantList { "心跳超时 (25s 无响应)，主动断开连接" }));
     QCOMPARE(m_client->connectionState(), WebSocketClient::Disconnected);
+}
+
+void TestWebSocketClient::reportsLengthTheRoomLacks_data()
+{
+    QTest::addColumn<QString>("duration");
+    QTest::addColumn<bool>("reported");
+    QTest::addRow("empty") << "" << true;
+    QTest::addRow("zero") << "00:00" << true;
+    QTest::addRow("known") << "3:20" << false;
+}
+
+void TestWebSocketClient::reportsLengthTheRoomLacks()
+{
+    QFETCH(QString, duration);
+    QFETCH(bool, reported);
+    connectClient();
+    m_client->setHeartbeatInterval(5);
+    m_player.localDurationMs = 200500;
+    m_server->send(QJsonObject {
+        { "action", 209 },
+        { "data",
+          QJsonObject { { "songhash", "h1" }, { "duration", duration }, { "is_playing", 1 } } } });
+    QTRY_COMPARE(m_client->currentSongHash(), "h1");
+    // With the next heartbeat, once.
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->countHeartbeats(), 1, 7000);
+    const QString report = R"({"action":200,"params":{"duration_seconds":200,"songhash":"h1"},)"
+                           R"("userid":"1001"})";
+    if (reported)
+        expectSent(report);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->countHeartbeats(), 2, 7000);
+    QCOMPARE(m_server->received().count(report), reported ? 1 : 0);
+}
+
+void TestWebSocketClient::rejoinTokenIsPresentedOnReconnect()
+{
+    connectClient();
+    QVERIFY(!m_server->requestUrls().constLast().query().contains("rejoin_token"));
+    m_server->send(QJsonObject {
+        { "action", 211 }, { "client_list", QJsonArray() }, { "rejoin_token", "t0k3n" } });
+    m_server->closeNewest();
+    QTRY_COMPARE(m_client->connectionState(), WebSocketClient::Disconnected);
+
+    // Joining the same room again: the server may not have noticed the old connection end.
+    m_client->setUrl("8", "1001");
+    QTRY_COMPARE(m_server->requestUrls().size(), 2);
+    QCOMPARE(QUrlQuery(m_server->requestUrls().at(1)).queryItemValue("rejoin_token"), "t0k3n");
+    QVERIFY(!m_client->url().contains("t0k3n"));
+    // Another room starts without it.
+    m_client->setUrl("9", "1001");
+    QTRY_COMPARE(m_server->requestUrls().size(), 3);
+    QVERIFY(!m_server->requestUrls().at(2).query().contains("rejoin_token"));
 }
 
 void TestWebSocketClient::requestEnvelopes_data()
