@@ -1,8 +1,9 @@
 #include "songmaps.h"
 
+#include "app/durationtext.h"
+
 #include <QJsonArray>
 #include <QStringList>
-#include <QTime>
 
 namespace SongMaps {
 
@@ -43,7 +44,7 @@ QVariantMap songMap(const QString &name, const QString &singer, const QString &h
 
 QString durationText(int seconds)
 {
-    return QTime(0, 0).addSecs(seconds).toString(QStringLiteral("mm:ss"));
+    return DurationText::fromSeconds(seconds);
 }
 
 QString withSize(QString address, const QString &size)

@@ -8,7 +8,7 @@
 // replies into the plain maps the pages bind to.
 namespace SongMaps {
 
-// "mm:ss" of the given whole seconds after 00:00:00 (hours dropped).
+// "mm:ss" of the given whole seconds, "h:mm:ss" from one hour on.
 QString durationText(int seconds);
 // Every "{size}" in an image address replaced by the pixel size.
 QString withSize(QString address, const QString &size);

@@ -1,5 +1,6 @@
 #include "playlistmanager.h"
 
+#include "app/durationtext.h"
 #include "app/logging.h"
 #include "growingfiledevice.h"
 #include "togetherplayback.h"
@@ -248,14 +249,7 @@ void PlaylistManager::seekToFraction(double fraction)
 
 QString PlaylistManager::formatTime(qint64 ms)
 {
-    if (ms < 1)
-        return QStringLiteral("00:00");
-    const qint64 seconds = (ms / 1000) % 3600;
-    const int minutes = int(seconds / 60);
-    const int rest = int(seconds % 60);
-    const QChar text[5] = { QChar(u'0' + minutes / 10), QChar(u'0' + minutes % 10), QChar(u':'),
-                            QChar(u'0' + rest / 10), QChar(u'0' + rest % 10) };
-    return QString(text, 5);
+    return DurationText::fromSeconds(ms / 1000);
 }
 
 bool PlaylistManager::playFromCache(const SongInfo &song, int index)

@@ -122,8 +122,8 @@ void TestSearchComplex::songMaps_data()
             "hash":"ABC","trans_param":{"union_cover":"http://img/{size}/a_{size}.jpg"}})")
                               << map("晴天", "周杰伦", "04:05", "叶惠美", "ABC",
                                      "http://img/300/a_300.jpg");
-    QTest::addRow("hours dropped")
-        << QByteArray(R"({"duration":3725})") << map("", "", "02:05", "", "", "");
+    QTest::addRow("over an hour") << QByteArray(R"({"duration":3725})")
+                                  << map("", "", "1:02:05", "", "", "");
     QTest::addRow("everything missing") << QByteArray("{}") << map("", "", "00:00", "", "", "");
     QTest::addRow("wrong types") << QByteArray(
         R"({"songname":5,"singername":["x"],"duration":"245","album_name":null,

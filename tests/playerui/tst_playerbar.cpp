@@ -118,7 +118,9 @@ void TestPlayerBar::popupDurations_data()
     QTest::addRow("under a minute") << "59"
                                     << "0:59";
     QTest::addRow("an hour") << "3600"
-                             << "60:00";
+                             << "1:00:00";
+    QTest::addRow("over an hour") << "3725"
+                                  << "1:02:05";
     QTest::addRow("with a colon") << "03:10"
                                   << "03:10";
     QTest::addRow("not a number") << "abc"

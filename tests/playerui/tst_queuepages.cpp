@@ -431,7 +431,7 @@ void TestQueuePages::recentDurations_data()
                              << "晴天"
                              << "晴";
     QTest::addRow("over an hour") << "3725"
-                                  << "62:05"
+                                  << "1:02:05"
                                   << "Abc"
                                   << "A";
     QTest::addRow("empty") << ""

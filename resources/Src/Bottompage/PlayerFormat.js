@@ -23,23 +23,30 @@ function _pad2(n) {
     return n < 10 ? "0" + n : "" + n
 }
 
+// "h:mm:ss" from one hour on; below it "m:ss", or "mm:ss" with padMinutes.
+function _clock(seconds, padMinutes) {
+    const minutes = Math.floor(seconds / 60)
+    if (seconds < 3600)
+        return (padMinutes ? _pad2(minutes) : minutes) + ":" + _pad2(seconds % 60)
+    return Math.floor(seconds / 3600) + ":" + _pad2(minutes % 60) + ":" + _pad2(seconds % 60)
+}
+
 function _wholeSeconds(text) {
     const match = /^\s*\+?(\d+)\s*$/.exec(text)
     return match ? parseInt(match[1], 10) : 0
 }
 
 // A queue duration for the queue popup: kept when it already has a colon,
-// otherwise whole seconds shown as m:ss (non-numbers count as 0).
+// otherwise whole seconds shown as m:ss or h:mm:ss (non-numbers count as 0).
 function popupDuration(text) {
     const value = text === undefined || text === null ? "" : "" + text
     if (value.indexOf(":") >= 0)
         return value
-    const seconds = _wholeSeconds(value)
-    return Math.floor(seconds / 60) + ":" + _pad2(seconds % 60)
+    return _clock(_wholeSeconds(value), false)
 }
 
 // A duration for the recently-played page: "--:--" when empty, kept when it
-// has a colon or is not a number, otherwise seconds shown as mm:ss.
+// has a colon or is not a number, otherwise seconds shown as mm:ss or h:mm:ss.
 function recentDuration(text) {
     const value = text === undefined || text === null ? "" : "" + text
     if (value === "")
@@ -49,8 +56,7 @@ function recentDuration(text) {
     const number = Number(value)
     if (value.trim() === "" || !isFinite(number) || number < 0)
         return value
-    const seconds = Math.floor(number)
-    return _pad2(Math.floor(seconds / 60)) + ":" + _pad2(seconds % 60)
+    return _clock(Math.floor(number), true)
 }
 
 // 1-based list position, two digits for 1 to 9.

@@ -23,14 +23,15 @@ function playCount(count) {
     return (n / 10000).toFixed(1) + "万播放"
 }
 
-// Whole seconds as "mm:ss" with at least two minute digits; "" when the text
+// Whole seconds as "mm:ss", or "h:mm:ss" from one hour on; "" when the text
 // is not a non-negative whole number.
 function secondsText(value) {
     const text = String(value).trim()
     if (!/^\d+$/.test(text))
         return ""
     const seconds = parseInt(text, 10)
-    return twoDigits(Math.floor(seconds / 60)) + ":" + twoDigits(seconds % 60)
+    const rest = twoDigits(Math.floor(seconds / 60) % 60) + ":" + twoDigits(seconds % 60)
+    return seconds < 3600 ? rest : Math.floor(seconds / 3600) + ":" + rest
 }
 
 // Duration column of the search results.
