@@ -59,24 +59,31 @@ QUrl roomListUrl()
     return url;
 }
 
-void installExtraCertificateAuthority()
+QSslConfiguration sslConfiguration()
 {
-    static QString installed;
+    static QString loadedPath;
+    static QList<QSslCertificate> trusted;
     const QString path = ServiceSettings::roomCaFile();
-    if (path.isEmpty() || path == installed)
-        return;
-    const QList<QSslCertificate> extra = QSslCertificate::fromPath(path, QSsl::Pem);
-    if (extra.isEmpty()) {
-        qCWarning(lcTogether) << "No certificate could be read from the room CA file" << path;
-        return;
+    if (path != loadedPath) {
+        loadedPath = path;
+        trusted.clear();
+        const QList<QSslCertificate> extra = path.isEmpty()
+            ? QList<QSslCertificate>()
+            : QSslCertificate::fromPath(path, QSsl::Pem);
+        if (!path.isEmpty() && extra.isEmpty())
+            qCWarning(lcTogether) << "No certificate could be read from the room CA file" << path;
+        if (!extra.isEmpty()) {
+            // With the system roots included: a list holding only the extra
+            // authority would stop Qt from loading the system roots on demand.
+            trusted = QSslConfiguration::systemCaCertificates() + extra;
+            qCInfo(lcTogether) << "Trusting" << extra.size()
+                               << "extra certificate(s) for the room server from" << path;
+        }
     }
-    // setCaCertificates with the system roots included: adding to an empty
-    // list would stop Qt from loading the system roots on demand.
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
-    QSslConfiguration::setDefaultConfiguration(config);
-    installed = path;
-    qCInfo(lcTogether) << "Trusting" << extra.size() << "extra certificate(s) from" << path;
+    if (!trusted.isEmpty())
+        config.setCaCertificates(trusted);
+    return config;
 }
 
 } // namespace RoomAddress

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSslConfiguration>
 #include <QUrl>
 
 // Addresses of the room server, derived from the room-server setting
@@ -10,8 +11,9 @@ namespace RoomAddress {
 QUrl socketUrl();
 QUrl roomListUrl();
 
-// Trusts the extra certificate authority of the room-CA setting for every
-// TLS connection of the program, next to the system's own roots.
-void installExtraCertificateAuthority();
+// The TLS configuration of the room socket and the room list: the program's
+// default, trusting also the extra certificate authority of the room-CA
+// setting. Nothing else of the program trusts that authority.
+QSslConfiguration sslConfiguration();
 
 } // namespace RoomAddress

@@ -1,5 +1,7 @@
 #include "roomconnection.h"
 
+#include "roomaddress.h"
+
 #include <QTimer>
 #include <QWebSocket>
 
@@ -49,8 +51,10 @@ void RoomConnection::createSocket()
 
 void RoomConnection::open(const QUrl &url)
 {
-    if (m_socket)
-        m_socket->open(url);
+    if (!m_socket)
+        return;
+    m_socket->setSslConfiguration(RoomAddress::sslConfiguration());
+    m_socket->open(url);
 }
 
 void RoomConnection::sendText(const QString &text)

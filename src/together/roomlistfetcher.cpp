@@ -1,5 +1,7 @@
 #include "roomlistfetcher.h"
 
+#include "roomaddress.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkReply>
@@ -19,6 +21,7 @@ void RoomListFetcher::fetch(const QUrl &url)
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(transferTimeoutMs);
+    request.setSslConfiguration(RoomAddress::sslConfiguration());
     QNetworkReply *reply = m_networkManager.get(request);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > maxBodyBytes)

@@ -1,8 +1,10 @@
 #include "togethersync.h"
 
+#include "app/durationtext.h"
 #include "app/logging.h"
 #include "togetherplayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <QUrl>
 
@@ -18,9 +20,11 @@ int flag(const QJsonObject &data)
     return data.value(QLatin1String("is_playing")).toInt();
 }
 
+// The room's position as a fraction of the song, held to [0, 1]: it ends up
+// multiplied into a position.
 double fraction(const QJsonObject &data)
 {
-    return data.value(QLatin1String("played_percent")).toDouble();
+    return std::clamp(data.value(QLatin1String("played_percent")).toDouble(), 0.0, 1.0);
 }
 
 // The room may only point the player at web audio, never at local files or other schemes.
@@ -45,20 +49,7 @@ TogetherSync::TogetherSync(QObject *parent)
 
 qint64 TogetherSync::durationTextMs(const QString &text)
 {
-    if (text.contains(QLatin1Char(':'))) {
-        const QStringList parts = text.split(QLatin1Char(':'));
-        if (parts.size() > 3)
-            return 0;
-        qint64 seconds = 0;
-        for (const QString &part : parts)
-            seconds = seconds * 60 + part.toInt();
-        return seconds * 1000;
-    }
-    bool ok = false;
-    const double seconds = text.toDouble(&ok);
-    if (!ok || !std::isfinite(seconds))
-        return 0;
-    return static_cast<qint64>(seconds * 1000.0);
+    return DurationText::toMs(text);
 }
 
 bool TogetherSync::currentLengthUnknown() const
@@ -74,6 +65,11 @@ void TogetherSync::applySongInfo(const QJsonObject &data)
     const double played = fraction(data);
     const int playing = flag(data);
     emit songInfoUpdated(data);
+    // Nothing to follow; right after connecting the followed hash is empty too.
+    if (songhash.isEmpty()) {
+        qCWarning(lcTogether) << "一起听 - 房间歌曲信息缺少 songhash，已忽略";
+        return;
+    }
 
     if (songhash == m_currentSongHash) {
         if (!m_player)
@@ -93,10 +89,6 @@ void TogetherSync::applySongInfo(const QJsonObject &data)
         return;
     }
 
-    if (songhash.isEmpty()) {
-        qCWarning(lcTogether) << "一起听 - 房间歌曲信息缺少 songhash，已忽略";
-        return;
-    }
     m_currentSongHash = songhash;
     if (!m_player)
         return;

@@ -39,7 +39,6 @@ WebSocketClient::WebSocketClient(PlaylistManager *player, UserManager *users, QO
         m_ownAccount = std::make_unique<UserAccountAdapter>(users);
         m_userManager = m_ownAccount.get();
     }
-    RoomAddress::installExtraCertificateAuthority();
 
     connect(m_connection, &RoomConnection::connected, this, &WebSocketClient::onConnected);
     connect(m_connection, &RoomConnection::disconnected, this, &WebSocketClient::onDisconnected);
@@ -196,8 +195,10 @@ void WebSocketClient::onConnected()
     emit connectionStatusChanged(true);
     emit logMessage(QStringLiteral("WebSocket 连接成功"));
     m_connection->startHeartbeat();
-    if (m_playlistManager)
+    if (m_playlistManager) {
         m_playlistManager->setPlaylistType(1);
+        m_inTogetherMode = true;
+    }
     QTimer::singleShot(syncDelayMs, this, &WebSocketClient::syncAfterConnect);
 }
 
@@ -326,8 +327,10 @@ void WebSocketClient::onDisconnected()
 
 void WebSocketClient::leaveTogetherMode()
 {
-    if (!m_playlistManager)
+    // A join that never connected leaves the user's own music alone.
+    if (!m_playlistManager || !m_inTogetherMode)
         return;
+    m_inTogetherMode = false;
     m_playlistManager->pauseOrResume(true);
     m_playlistManager->setPlaylistType(0);
 }

@@ -152,5 +152,7 @@ private:
     QString m_rejoinToken;
     QString m_lengthReportedFor;
     bool m_addSongPending = false;
+    // The player was switched into together mode by the current connection.
+    bool m_inTogetherMode = false;
     QTimer *m_addSongTimer = nullptr;
 };

@@ -4,6 +4,8 @@
 #include "roomtestsupport.h"
 #include "together/websocketclient.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QSslSocket>
 #include <QTemporaryDir>
@@ -158,6 +160,18 @@ void TestListenTogether::secureServerWithOwnAuthority()
     member.client->fetchRoomList();
     QTRY_COMPARE(listed.size(), 1);
     QCOMPARE(member.client->roomList().at(0).toMap().value("room_id"), "tls");
+
+    // The authority is trusted for the room only: any other connection of the
+    // program (music service, update download) still refuses the certificate.
+    QNetworkAccessManager other;
+    QUrl rooms(m_server.address());
+    rooms.setScheme(QStringLiteral("https"));
+    rooms.setPath(QStringLiteral("/rooms"));
+    std::unique_ptr<QNetworkReply> reply(other.get(QNetworkRequest(rooms)));
+    QTRY_VERIFY(reply->isFinished());
+    QCOMPARE(reply->error(), QNetworkReply::SslHandshakeFailedError);
+    for (const QSslCertificate &ca : QSslCertificate::fromPath(certs.caFile))
+        QVERIFY(!QSslConfiguration::defaultConfiguration().caCertificates().contains(ca));
     qunsetenv("MIRELO_ROOM_CA_FILE");
 }
 

@@ -39,6 +39,10 @@ private slots:
     void progressSync_data();
     void progressSync();
     void progressForAnotherSongAsksForIt();
+    void emptyHashAfterConnectIsIgnored_data();
+    void emptyHashAfterConnectIsIgnored();
+    void roomFractionsAreClamped_data();
+    void roomFractionsAreClamped();
 
 private:
     RecordingPlayer m_player;
@@ -61,6 +65,8 @@ void TestTogetherSync::durationText_data()
     QTest::addRow("fraction") << "1.5" << qint64(1500);
     QTest::addRow("h:mm:ss") << "1:02:03" << qint64(3723000);
     QTest::addRow("too many parts") << "1:02:03:04" << qint64(0);
+    QTest::addRow("mm:ss over an hour") << "62:03" << qint64(3723000);
+    QTest::addRow("negative") << "-5" << qint64(0);
     QTest::addRow("bad part") << "3:xx" << qint64(180000);
     QTest::addRow("empty") << "" << qint64(0);
     QTest::addRow("words") << "long" << qint64(0);
@@ -176,6 +182,65 @@ void TestTogetherSync::progressForAnotherSongAsksForIt()
     m_sync->applyProgressSync(progressMessage("h2", 0.5, 1));
     QCOMPARE(asked.size(), 1);
     QVERIFY(m_player.calls.isEmpty());
+}
+
+void TestTogetherSync::emptyHashAfterConnectIsIgnored_data()
+{
+    QTest::addColumn<double>("local");
+    QTest::addColumn<double>("room");
+    QTest::addColumn<int>("playing");
+    QTest::addRow("playing, drifted") << 0.1 << 0.5 << 1;
+    QTest::addRow("paused") << 0.1 << 0.5 << 0;
+    QTest::addRow("looks like a restart") << 0.95 << 0.02 << 1;
+}
+
+void TestTogetherSync::emptyHashAfterConnectIsIgnored()
+{
+    QFETCH(double, local);
+    QFETCH(double, room);
+    QFETCH(int, playing);
+    // Right after connecting nothing is followed yet.
+    m_sync->clearCurrentSongHash();
+    m_player.localPercent = local;
+    QSignalSpy updated(m_sync.get(), &TogetherSync::songInfoUpdated);
+    m_sync->applySongInfo(songInfo(QString(), room, playing));
+    QCOMPARE(updated.size(), 1);
+    QCOMPARE(m_player.calls, QStringList());
+    QCOMPARE(m_sync->currentSongHash(), QString());
+}
+
+void TestTogetherSync::roomFractionsAreClamped_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<double>("room");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addRow("new song far beyond the end")
+        << "new" << 1e300 << QStringList { "pending 1", "play h2" };
+    QTest::addRow("new song before the start") << "new" << -4.0 << QStringList { "play h2" };
+    QTest::addRow("same song beyond the end")
+        << "same" << 7.0 << QStringList { "resume", "seek 1" };
+    QTest::addRow("progress before the start")
+        << "progress" << -1e300 << QStringList { "resume", "seek 0" };
+    QTest::addRow("progress beyond the end")
+        << "progress" << 3.5 << QStringList { "resume", "seek 1" };
+}
+
+void TestTogetherSync::roomFractionsAreClamped()
+{
+    QFETCH(QString, message);
+    QFETCH(double, room);
+    QFETCH(QStringList, calls);
+    m_sync->applySongInfo(songInfo("h1", 0, 1));
+    m_player.calls.clear();
+    m_player.localPercent = 0.5;
+    m_player.localDurationMs = 200000;
+    if (message == QLatin1String("new"))
+        m_sync->applySongInfo(songInfo("h2", room, 1));
+    else if (message == QLatin1String("same"))
+        m_sync->applySongInfo(songInfo("h1", room, 1));
+    else
+        m_sync->applyProgressSync(progressMessage("h1", room, 1));
+    QCOMPARE(m_player.calls, calls);
 }
 
 QTEST_MAIN(TestTogetherSync)
