@@ -210,7 +210,8 @@ ApplicationWindow {
         target: userManager
         ignoreUnknownSignals: true
         function onTokenRefreshResult(success) {
-            if (!success)
+            // A renewal that could not reach the service keeps the session.
+            if (!success && !userManager.isLoggedIn)
                 loginPopup.open()
         }
     }

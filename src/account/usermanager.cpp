@@ -23,6 +23,11 @@ UserManager::UserManager(QObject *parent)
     // Tokens in the secret store arrive a moment later.
     m_awaitingStoredTokens = m_token.isEmpty();
     connect(&m_stored, &StoredLogin::tokensLoaded, this, &UserManager::onStoredTokens);
+    m_renewalRetry.setSingleShot(true);
+    connect(&m_renewalRetry, &QTimer::timeout, this, [this] {
+        if (isLoggedIn())
+            refreshToken();
+    });
 }
 
 QString UserManager::nickname() const
@@ -113,6 +118,8 @@ void UserManager::refreshToken()
 void UserManager::logout()
 {
     m_awaitingStoredTokens = false;
+    m_renewalRetry.stop();
+    AccountCache::removeAll(m_userid);
     m_token.clear();
     m_userid.clear();
     m_nickname.clear();
@@ -125,23 +132,45 @@ void UserManager::logout()
     emit userInfoUpdated();
 }
 
-void UserManager::takeOverLogin(const QJsonObject &data)
+namespace {
+
+// The userid of a login reply in decimal, or empty when it is missing or not
+// a positive whole number. Read wide: ids beyond the 32-bit range stay intact.
+QString useridOf(const QJsonValue &value)
 {
+    bool ok = value.isDouble();
+    qint64 id = value.toInteger(0);
+    if (value.isString())
+        id = value.toString().toLongLong(&ok);
+    return ok && id > 0 ? QString::number(id) : QString();
+}
+
+} // namespace
+
+bool UserManager::takeOverLogin(const QJsonObject &data)
+{
+    const QString token = data.value(QLatin1String("token")).toString();
+    const QString userid = useridOf(data.value(QLatin1String("userid")));
+    if (token.isEmpty() || userid.isEmpty())
+        return false;
     m_awaitingStoredTokens = false;
-    m_token = data.value(QLatin1String("token")).toString();
-    // Read wide: ids beyond the 32-bit range must not collapse to 0.
-    m_userid = QString::number(data.value(QLatin1String("userid")).toInteger());
+    m_renewalRetry.stop();
+    m_renewalRetryMs = m_firstRetryMs;
+    m_token = token;
+    m_userid = userid;
     m_nickname = data.value(QLatin1String("nickname")).toString();
     m_avatarUrl = data.value(QLatin1String("pic")).toString();
     m_isVip = data.value(QLatin1String("is_vip")).toInt() == 1;
     m_vipType = data.value(QLatin1String("vip_type")).toInt();
     m_vipToken = data.value(QLatin1String("vip_token")).toString();
     m_stored.save(record());
+    return true;
 }
 
 void UserManager::invalidateLogin()
 {
     m_awaitingStoredTokens = false;
+    m_renewalRetry.stop();
     m_stored.remove();
     m_token.clear();
     m_userid.clear();
@@ -162,7 +191,10 @@ void UserManager::handleLoginReply(QNetworkReply *reply)
         return;
     }
     if (root->value(QLatin1String("status")).toInt() == 1) {
-        takeOverLogin(root->value(QLatin1String("data")).toObject());
+        if (!takeOverLogin(root->value(QLatin1String("data")).toObject())) {
+            emit loginFailed(QStringLiteral("登录失败: 服务器未返回完整的登录信息"));
+            return;
+        }
         emit loginStatusChanged();
         emit userInfoUpdated();
         emit loginSuccess();
@@ -192,14 +224,18 @@ void UserManager::handleCaptchaReply(QNetworkReply *reply)
         emit captchaSent(false, QStringLiteral("服务器返回数据格式错误"));
         return;
     }
-    const int code = root->value(QLatin1String("error_code")).toInt();
-    if (root->value(QLatin1String("status")).toInt() == 1 || code == 0) {
+    // Only a success or an explicit code 0 counts as sent: a reply without
+    // either does not say that a message went out.
+    const QJsonValue code = root->value(QLatin1String("error_code"));
+    if (root->value(QLatin1String("status")).toInt() == 1
+        || (code.isDouble() && code.toInt() == 0)) {
         emit captchaSent(true, QStringLiteral("验证码已发送"));
         return;
     }
     QString message = root->value(QLatin1String("message")).toString();
     if (message.isEmpty())
-        message = QStringLiteral("发送失败 (错误码: %1)").arg(code);
+        message = code.isDouble() ? QStringLiteral("发送失败 (错误码: %1)").arg(code.toInt())
+                                  : QStringLiteral("发送失败: 服务器未确认发送");
     emit captchaSent(false, message);
 }
 
@@ -207,25 +243,35 @@ void UserManager::handleRefreshReply(QNetworkReply *reply)
 {
     setLoading(false);
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
+    if (!isForCurrentUser(reply)) // logged out meanwhile
+        return;
+    std::optional<QJsonObject> root;
+    if (reply->error() == QNetworkReply::NoError)
+        root = AccountReply::object(reply->readAll());
+    if (root && root->value(QLatin1String("status")).toInt() != 1) {
         invalidateLogin();
         emit tokenRefreshResult(false);
         return;
     }
-    const auto root = AccountReply::object(reply->readAll());
-    if (!root) {
+    // Offline, an HTTP error or an unreadable answer says nothing about the
+    // session: it is kept and renewed later. Only a refusal ends it.
+    if (!root || !takeOverLogin(root->value(QLatin1String("data")).toObject())) {
+        postponeRenewal();
         emit tokenRefreshResult(false);
         return;
     }
-    if (root->value(QLatin1String("status")).toInt() == 1) {
-        takeOverLogin(root->value(QLatin1String("data")).toObject());
-        emit loginStatusChanged();
-        emit userInfoUpdated();
-        emit tokenRefreshResult(true);
+    emit loginStatusChanged();
+    emit userInfoUpdated();
+    emit tokenRefreshResult(true);
+}
+
+void UserManager::postponeRenewal()
+{
+    if (!isLoggedIn())
         return;
-    }
-    invalidateLogin();
-    emit tokenRefreshResult(false);
+    qCInfo(lcAccount) << "登录续期失败，稍后重试:" << m_renewalRetryMs / 1000 << "s";
+    m_renewalRetry.start(m_renewalRetryMs);
+    m_renewalRetryMs = qMin(m_renewalRetryMs * 2, lastRenewalRetryMs);
 }
 
 void UserManager::fetchUserDetail()
@@ -290,12 +336,19 @@ QString requestValue(const QNetworkReply *reply, const QString &key)
 
 } // namespace
 
+// Replies asked for an account that is no longer the logged-in one are
+// neither cached nor shown.
+bool UserManager::isForCurrentUser(const QNetworkReply *reply) const
+{
+    return !m_userid.isEmpty() && requestValue(reply, QStringLiteral("userid")) == m_userid;
+}
+
 void UserManager::handleUserDetailReply(QNetworkReply *reply)
 {
     const auto root = accountData(reply);
-    if (!root)
+    if (!root || !isForCurrentUser(reply))
         return;
-    AccountCache::write(QString::fromLatin1(AccountCache::userDetailFile), *root);
+    AccountCache::write(m_userid, QString::fromLatin1(AccountCache::userDetailFile), *root);
     emit userDetailReceived(root->toVariantMap());
 }
 
@@ -304,11 +357,13 @@ void UserManager::handleUserPlaylistReply(QNetworkReply *reply)
     const int page = requestValue(reply, QStringLiteral("page")).toInt();
     QString error;
     const auto root = accountData(reply, &error);
+    if (!isForCurrentUser(reply))
+        return;
     if (!root) {
         emit userPlaylistFailed(page, error);
         return;
     }
-    AccountCache::write(QString::fromLatin1(AccountCache::playlistsFile), *root);
+    AccountCache::write(m_userid, QString::fromLatin1(AccountCache::playlistsFile), *root);
     emit userPlaylistReceived(root->toVariantMap(), page);
 }
 
@@ -318,31 +373,33 @@ void UserManager::handlePlaylistDetailReply(QNetworkReply *reply)
     const int page = requestValue(reply, QStringLiteral("page")).toInt();
     QString error;
     const auto root = accountData(reply, &error);
+    if (!isForCurrentUser(reply))
+        return;
     if (!root) {
         emit playlistDetailFailed(id, page, error);
         return;
     }
-    AccountCache::write(AccountCache::playlistFile(id), *root);
+    AccountCache::write(m_userid, AccountCache::playlistFile(id), *root);
     emit playlistDetailReceived(root->toVariantMap(), id, page);
 }
 
 QVariantMap UserManager::loadCachedPlaylists()
 {
-    return AccountCache::read(QString::fromLatin1(AccountCache::playlistsFile));
+    return AccountCache::read(m_userid, QString::fromLatin1(AccountCache::playlistsFile));
 }
 
 QVariantMap UserManager::loadCachedPlaylistDetail(const QString &globalCollectionId)
 {
-    return AccountCache::read(AccountCache::playlistFile(globalCollectionId));
+    return AccountCache::read(m_userid, AccountCache::playlistFile(globalCollectionId));
 }
 
 void UserManager::cacheUserDetail(const QVariantMap &data)
 {
-    AccountCache::write(QString::fromLatin1(AccountCache::userDetailFile),
+    AccountCache::write(m_userid, QString::fromLatin1(AccountCache::userDetailFile),
                         QJsonObject::fromVariantMap(data));
 }
 
 QVariantMap UserManager::loadCachedUserDetail()
 {
-    return AccountCache::read(QString::fromLatin1(AccountCache::userDetailFile));
+    return AccountCache::read(m_userid, QString::fromLatin1(AccountCache::userDetailFile));
 }

@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPair>
+#include <QTimer>
 #include <QVariantMap>
 
 class QNetworkReply;
@@ -24,6 +25,11 @@ class UserManager : public QObject
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
 
 public:
+    // A renewal that could not reach the service is tried again after this
+    // delay, doubled after each further failure up to the last one.
+    static constexpr int firstRenewalRetryMs = 30 * 1000;
+    static constexpr int lastRenewalRetryMs = 10 * 60 * 1000;
+
     explicit UserManager(QObject *parent = nullptr);
 
     bool isLoggedIn() const { return !m_token.isEmpty() && !m_userid.isEmpty(); }
@@ -33,6 +39,8 @@ public:
     bool isVip() const { return m_isVip; }
     bool isLoading() const { return m_isLoading; }
     int vipType() const { return m_vipType; }
+    void setRenewalRetryDelay(int firstMs) { m_firstRetryMs = m_renewalRetryMs = firstMs; }
+    bool renewalPending() const { return m_renewalRetry.isActive(); }
 
     Q_INVOKABLE void login(const QString &username, const QString &password);
     Q_INVOKABLE void sendCaptcha(const QString &mobile);
@@ -83,8 +91,10 @@ private:
 
     void send(const QString &path, const QueryItems &items, Handler handler);
     void setLoading(bool loading);
-    void takeOverLogin(const QJsonObject &data);
+    bool takeOverLogin(const QJsonObject &data);
     void invalidateLogin();
+    void postponeRenewal();
+    bool isForCurrentUser(const QNetworkReply *reply) const;
     void onStoredTokens(const QString &token, const QString &vipToken);
     LoginRecord record() const;
 
@@ -100,4 +110,7 @@ private:
     QString m_vipToken;
     // The tokens of the stored login are still being read and may be applied.
     bool m_awaitingStoredTokens = false;
+    QTimer m_renewalRetry;
+    int m_firstRetryMs = firstRenewalRetryMs;
+    int m_renewalRetryMs = firstRenewalRetryMs;
 };

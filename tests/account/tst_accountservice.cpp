@@ -79,7 +79,9 @@ void TestAccountService::smsLoginPlaylistsRenewalLogout()
     QSignalSpy userDetail(manager.get(), &UserManager::userDetailReceived);
     manager->fetchUserDetail();
     QVERIFY(userDetail.wait());
-    QVERIFY(QFile::exists(m_fixture->cachePath() + QStringLiteral("/user_detail_cache.json")));
+    const QString detailFile = m_fixture->cachePath() + QStringLiteral("/account_")
+        + manager->userid() + QStringLiteral("/user_detail_cache.json");
+    QVERIFY(QFile::exists(detailFile));
 
     // The next start renews the stored session (only a secret store keeps it).
     auto next = AccountFixture::readyManager();
@@ -102,6 +104,7 @@ void TestAccountService::smsLoginPlaylistsRenewalLogout()
 
     session->logout();
     QVERIFY(!session->isLoggedIn());
+    QVERIFY(!QFile::exists(detailFile));
 }
 
 void TestAccountService::passwordLogin()

@@ -41,11 +41,18 @@ private slots:
     void unreadableCacheFiles();
     void cacheFolderRecreated();
     void playlistLogShowsNoToken();
+    void cacheBelongsToTheAccount();
+    void lateReplyForAnotherAccountIsDropped();
 
 private:
     // Sends the kind's request and waits until its reply has been handled.
     void fetch(Kind kind, const ScriptedReply &reply);
-    QString cacheFile(const QString &name) const { return m_fixture->cachePath() + '/' + name; }
+    // The file of the account logged in by init() (userid 123).
+    QString cacheFile(const QString &name) const
+    {
+        return m_fixture->cachePath() + QStringLiteral("/account_123/") + name;
+    }
+    void logInAs(int userid);
 
     std::unique_ptr<AccountFixture> m_fixture;
     std::unique_ptr<UserManager> m_manager;
@@ -338,6 +345,7 @@ void TestUserData::unreadableCacheFiles()
     QFETCH(QByteArray, content);
     QVERIFY(m_manager->loadCachedPlaylists().isEmpty()); // missing
     QVERIFY(m_manager->loadCachedPlaylistDetail(QStringLiteral("never")).isEmpty());
+    QVERIFY(QDir().mkpath(cacheFile(QString())));
     for (const char *name :
          { "user_detail_cache.json", "playlists_cache.json", "playlist_p1.json" }) {
         QFile file(cacheFile(QString::fromLatin1(name)));
@@ -365,6 +373,69 @@ void TestUserData::playlistLogShowsNoToken()
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().contains(QStringLiteral("userid: 123")), qPrintable(lines.first()));
     QVERIFY(!log.all().contains(QStringLiteral("TOKEN-data-1")));
+}
+
+void TestUserData::logInAs(int userid)
+{
+    m_fixture->logIn(*m_manager,
+                     AccountFixture::loginReply(QStringLiteral("TOKEN-%1").arg(userid), {}, userid,
+                                                QStringLiteral("用户%1").arg(userid)));
+    QCOMPARE(m_manager->userid(), QString::number(userid));
+}
+
+void TestUserData::cacheBelongsToTheAccount()
+{
+    // Files an earlier version kept for whoever was logged in belong to no one.
+    const QDir cache(m_fixture->cachePath());
+    for (const char *name : { "user_detail_cache.json", "playlists_cache.json", "playlist_p1.json",
+                              "playlist_cache.json" }) {
+        QFile file(cache.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"status":1,"data":{"info":[{"name":"别人的歌单"}]}})");
+    }
+    QVERIFY(m_manager->loadCachedPlaylists().isEmpty());
+    QVERIFY(m_manager->loadCachedUserDetail().isEmpty());
+    QVERIFY(m_manager->loadCachedPlaylistDetail(QStringLiteral("p1")).isEmpty());
+
+    fetch(Kind::Playlists, ScriptedReply::json(R"({"status":1,"data":{"info":[{"name":"A"}]}})"));
+    fetch(Kind::Tracks, ScriptedReply::json(R"({"status":1,"data":{"songs":[{"hash":"H"}]}})"));
+    m_manager->cacheUserDetail(
+        { { QStringLiteral("data"),
+            QVariantMap { { QStringLiteral("city"), QStringLiteral("某地") } } } });
+    QVERIFY(!m_manager->loadCachedPlaylists().isEmpty());
+    QVERIFY(!m_manager->loadCachedUserDetail().isEmpty());
+    QVERIFY(!m_manager->loadCachedPlaylistDetail(playlistId).isEmpty());
+
+    m_manager->logout();
+    QVERIFY(!QFile::exists(cacheFile(QStringLiteral("playlists_cache.json"))));
+    QVERIFY(!cache.exists(QStringLiteral("account_123")));
+    for (const char *name :
+         { "user_detail_cache.json", "playlists_cache.json", "playlist_p1.json" })
+        QVERIFY2(!cache.exists(QString::fromLatin1(name)), name);
+    QVERIFY(cache.exists(QStringLiteral("playlist_cache.json"))); // the play queue stays
+    QVERIFY(m_manager->loadCachedPlaylists().isEmpty());
+
+    // The next account starts with nothing of the previous one.
+    logInAs(456);
+    QVERIFY(m_manager->loadCachedPlaylists().isEmpty());
+    QVERIFY(m_manager->loadCachedUserDetail().isEmpty());
+    QVERIFY(m_manager->loadCachedPlaylistDetail(playlistId).isEmpty());
+}
+
+void TestUserData::lateReplyForAnotherAccountIsDropped()
+{
+    m_fixture->server().setReply(
+        QStringLiteral("/api/user/playlist"),
+        ScriptedReply::json(R"({"status":1,"data":{"info":[{"name":"A"}]}})", 200, 600));
+    QSignalSpy received(m_manager.get(), &UserManager::userPlaylistReceived);
+    m_manager->fetchUserPlaylist();
+    QTRY_COMPARE(m_fixture->server().requests().size(), 1);
+    m_manager->logout();
+    logInAs(456);
+    QTest::qWait(900);
+    QCOMPARE(received.count(), 0);
+    QVERIFY(m_manager->loadCachedPlaylists().isEmpty());
+    QVERIFY(!QDir(m_fixture->cachePath()).exists(QStringLiteral("account_123")));
 }
 
 MIRELO_SECRET_STORE_TEST_MAIN(TestUserData, SecretStoreModes::Modes::AbsentOnly)

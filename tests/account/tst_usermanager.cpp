@@ -63,6 +63,7 @@ private slots:
     void renewalReplies_data();
     void renewalReplies();
     void renewalWhileLoggedOut();
+    void failedRenewalIsRetried();
     void logout();
 
 private:
@@ -112,6 +113,18 @@ void TestUserManager::loginReplies_data()
         QTest::addRow("%s: refused without a message", name)
             << kind << ScriptedReply::json(R"({"status":0,"error_code":20010})") << failed
             << QStringLiteral("登录失败 (错误码: 20010)");
+        QTest::addRow("%s: success without a token", name)
+            << kind << ScriptedReply::json(R"({"status":1,"data":{"userid":7,"nickname":"x"}})")
+            << failed << QStringLiteral("登录失败: 服务器未返回完整的登录信息");
+        QTest::addRow("%s: success without a userid", name)
+            << kind << ScriptedReply::json(R"({"status":1,"data":{"token":"T"}})") << failed
+            << QStringLiteral("登录失败: 服务器未返回完整的登录信息");
+        QTest::addRow("%s: success with userid 0", name)
+            << kind << ScriptedReply::json(R"({"status":1,"data":{"token":"T","userid":0}})")
+            << failed << QStringLiteral("登录失败: 服务器未返回完整的登录信息");
+        QTest::addRow("%s: success without data", name)
+            << kind << ScriptedReply::json(R"({"status":1})") << failed
+            << QStringLiteral("登录失败: 服务器未返回完整的登录信息");
         QTest::addRow("%s: status missing", name)
             << kind << ScriptedReply::json(R"({"data":{"token":"T","userid":1}})") << failed
             << QStringLiteral("登录失败 (错误码: 0)");
@@ -238,7 +251,12 @@ void TestUserManager::captchaReplies_data()
     QTest::addRow("status 0, error code 0") << ScriptedReply::json(R"({"status":0,"error_code":0})")
                                             << true << QStringLiteral("验证码已发送");
     QTest::addRow("no status, no code")
-        << ScriptedReply::json("{}") << true << QStringLiteral("验证码已发送");
+        << ScriptedReply::json("{}") << false << QStringLiteral("发送失败: 服务器未确认发送");
+    QTest::addRow("status 0 without a code") << ScriptedReply::json(R"({"status":0})") << false
+                                             << QStringLiteral("发送失败: 服务器未确认发送");
+    QTest::addRow("status 0 with a message only")
+        << ScriptedReply::json(R"({"status":0,"message":"稍后再试"})") << false
+        << QStringLiteral("稍后再试");
     QTest::addRow("refused with a message")
         << ScriptedReply::json(R"({"status":0,"error_code":30768,"message":"发送太频繁"})") << false
         << QStringLiteral("发送太频繁");
@@ -290,23 +308,14 @@ void TestUserManager::loginFields_data()
         << QByteArray(R"({"token":"T","userid":3000000000})") << true << "3000000000"
         << "未登录"
         << "" << false << 0;
-    QTest::addRow("user id missing") << QByteArray(R"({"token":"T"})") << true << "0"
-                                     << "未登录"
-                                     << "" << false << 0;
     QTest::addRow("user id as text")
-        << QByteArray(R"({"token":"T","userid":"4567"})") << true << "0"
+        << QByteArray(R"({"token":"T","userid":"4567"})") << true << "4567"
         << "未登录"
         << "" << false << 0;
     QTest::addRow("vip flag other than 1")
         << QByteArray(R"({"token":"T","userid":1,"is_vip":2,"vip_type":"3"})") << true << "1"
         << "未登录"
         << "" << false << 0;
-    QTest::addRow("no token") << QByteArray(R"({"userid":1,"nickname":"无令牌"})") << false << "1"
-                              << "无令牌"
-                              << "" << false << 0;
-    QTest::addRow("data not an object") << QByteArray("[1]") << false << "0"
-                                        << "未登录"
-                                        << "" << false << 0;
 }
 
 void TestUserManager::loginFields()
@@ -342,12 +351,19 @@ void TestUserManager::renewalReplies_data()
                              << QStringList { "isLoading", "isLoading", "loginStatus", "userInfo",
                                               "tokenRefresh" };
     const QStringList invalidated { "isLoading", "isLoading", "loginStatus", "tokenRefresh" };
+    const QStringList postponed { "isLoading", "isLoading", "tokenRefresh" };
     QTest::addRow("stale token") << ScriptedReply::json(R"({"status":0,"error_code":20018})")
                                  << false << false << invalidated;
-    QTest::addRow("HTTP error") << ScriptedReply::json("{}", 401) << false << false << invalidated;
-    QTest::addRow("offline") << ScriptedReply::drop() << false << false << invalidated;
-    QTest::addRow("not JSON") << ScriptedReply::json("<html>") << false << true
-                              << QStringList { "isLoading", "isLoading", "tokenRefresh" };
+    QTest::addRow("refused without a code")
+        << ScriptedReply::json(R"({"status":0})") << false << false << invalidated;
+    // Only the service's refusal ends the session; the rest is tried again later.
+    QTest::addRow("HTTP error") << ScriptedReply::json("{}", 401) << false << true << postponed;
+    QTest::addRow("server error") << ScriptedReply::json("{}", 503) << false << true << postponed;
+    QTest::addRow("offline") << ScriptedReply::drop() << false << true << postponed;
+    QTest::addRow("not JSON") << ScriptedReply::json("<html>") << false << true << postponed;
+    QTest::addRow("success without a token")
+        << ScriptedReply::json(R"({"status":1,"data":{"userid":123}})") << false << true
+        << postponed;
 }
 
 void TestUserManager::renewalReplies()
@@ -370,6 +386,7 @@ void TestUserManager::renewalReplies()
     QCOMPARE(manager->nickname(), success ? QStringLiteral("新名字") : QStringLiteral("小明"));
     QCOMPARE(manager->isVip(), true);
     QCOMPARE(manager->userid().isEmpty(), !stillLoggedIn);
+    QCOMPARE(manager->renewalPending(), !success && stillLoggedIn);
 
     const RecordedRequest sent = server().requests(QStringLiteral("/api/login/token")).first();
     QCOMPARE(sent.method, QByteArray("POST"));
@@ -397,6 +414,34 @@ void TestUserManager::renewalWhileLoggedOut()
     QVERIFY(server().requests().isEmpty());
 }
 
+void TestUserManager::failedRenewalIsRetried()
+{
+    auto manager = loggedIn();
+    manager->setRenewalRetryDelay(150);
+    const QString path = QStringLiteral("/api/login/token");
+    server().queueReply(path, ScriptedReply::drop());
+    server().queueReply(path, ScriptedReply::json("{}", 502));
+    server().queueReply(path,
+                        ScriptedReply::json(AccountFixture::loginReply(
+                            QStringLiteral("TOKEN-2"), {}, 123, QStringLiteral("小明"))));
+    QSignalSpy results(manager.get(), &UserManager::tokenRefreshResult);
+    manager->refreshToken();
+    QTRY_COMPARE_WITH_TIMEOUT(results.count(), 3, 5000);
+    QCOMPARE(results.at(0).first().toBool(), false);
+    QCOMPARE(results.at(1).first().toBool(), false);
+    QCOMPARE(results.at(2).first().toBool(), true);
+    QCOMPARE(server().requests(path).size(), 3);
+    QVERIFY(manager->isLoggedIn());
+    QVERIFY(!manager->renewalPending());
+
+    // Logging out stops a pending retry.
+    server().setReply(path, ScriptedReply::drop());
+    manager->refreshToken();
+    QTRY_VERIFY(manager->renewalPending());
+    manager->logout();
+    QVERIFY(!manager->renewalPending());
+}
+
 void TestUserManager::logout()
 {
     auto manager = loggedIn();
@@ -409,7 +454,10 @@ void TestUserManager::logout()
     QVERIFY(manager->avatarUrl().isEmpty());
     QVERIFY(!manager->isVip());
     QCOMPARE(manager->vipType(), 0);
-    QVERIFY(QFile::exists(m_fixture->cachePath() + QStringLiteral("/user_detail_cache.json")));
+    // The account's cache files go with it.
+    QVERIFY(!QFile::exists(m_fixture->cachePath()
+                           + QStringLiteral("/account_123/user_detail_cache.json")));
+    QVERIFY(manager->loadCachedUserDetail().isEmpty());
     QTest::qWait(50);
     QCOMPARE(server().requests().size(), 1); // only the login itself
 }

@@ -1,9 +1,12 @@
+#include "account/usermanager.h"
 #include "app/application.h"
 #include "app/trayhandler.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -20,11 +23,13 @@ private slots:
     void mediaEnvironmentIsOverwritten();
     void publishesControllersAndWindows();
     void unwritableCacheDirectoryIsLoggedNotFatal();
+    void offlineStartKeepsTheLogin();
     void trayQuitEndsLoopWithZero();
 
 private:
     QTemporaryDir m_tmp;
     QTemporaryDir m_cache;
+    QTemporaryDir m_settings;
 };
 
 void TestStartup::initTestCase()
@@ -32,6 +37,8 @@ void TestStartup::initTestCase()
     qputenv("TMPDIR", m_tmp.path().toUtf8());
     qputenv("MIRELO_CACHE_DIR", m_cache.path().toUtf8());
     qputenv("MIRELO_SERVICE_BASE", "http://127.0.0.1:9/api");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
 }
 
 void TestStartup::mediaEnvironmentIsOverwritten()
@@ -83,6 +90,36 @@ void TestStartup::unwritableCacheDirectoryIsLoggedNotFatal()
         QVERIFY(app.mainWindow());
     }
     qputenv("MIRELO_CACHE_DIR", m_cache.path().toUtf8());
+}
+
+void TestStartup::offlineStartKeepsTheLogin()
+{
+    {
+        // A login kept by an earlier run; the service cannot be reached now.
+        QSettings settings(QStringLiteral("MireloMusic"), QStringLiteral("UserConfig"));
+        settings.setValue(QStringLiteral("token"), QStringLiteral("TOKEN-offline-5150"));
+        settings.setValue(QStringLiteral("userid"), QStringLiteral("88"));
+        settings.setValue(QStringLiteral("nickname"), QStringLiteral("离线用户"));
+    }
+    Application app(*qApp);
+    auto *users = app.engine()
+                      ->rootContext()
+                      ->contextProperty(QStringLiteral("userManager"))
+                      .value<UserManager *>();
+    QVERIFY(users && users->isLoggedIn());
+    QSignalSpy renewal(users, &UserManager::tokenRefreshResult);
+    QVERIFY(renewal.wait(10000)); // the renewal a moment after the window shows
+    QCOMPARE(renewal.first().first().toBool(), false);
+
+    // Nothing was refused: the session stays and is renewed later, and no
+    // login dialog asks for a new SMS code.
+    QVERIFY(users->isLoggedIn());
+    QCOMPARE(users->nickname(), QStringLiteral("离线用户"));
+    QVERIFY(users->renewalPending());
+    QObject *dialog = app.mainWindow()->findChild<QObject *>(QStringLiteral("loginPopup"));
+    QVERIFY(dialog);
+    QVERIFY(!dialog->property("visible").toBool());
+    users->logout();
 }
 
 void TestStartup::trayQuitEndsLoopWithZero()

@@ -56,6 +56,13 @@ Row {
         function onUserDetailReceived(data) {
             loginStatus.userDetailData = loginStatus.detailOf(data)
         }
+        function onLoginStatusChanged() {
+            // The next account must not see this one's region, signature or counts.
+            if (!loginStatus.users.isLoggedIn) {
+                loginStatus.userDetailData = null
+                userMenu.close()
+            }
+        }
     }
 
     Rectangle {
