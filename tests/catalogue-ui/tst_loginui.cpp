@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtTest>
 
 // The login dialog and the login status of the top bar with the real account
@@ -27,6 +28,7 @@ private slots:
     void escapeClosesAndOutsideClickDoesNot();
     void userMenuShowsCachedThenFreshDetail();
     void logoutFromMenuAndThemeButton();
+    void answersToOtherRequestsAreIgnored();
 
 private:
     void openDialog();
@@ -295,12 +297,64 @@ void TestLoginUi::logoutFromMenuAndThemeButton()
     QVERIFY(m_ui->logIn(freshMobile()));
     m_ui->click(QStringLiteral("avatarButton"));
     QTRY_VERIFY(m_ui->eval(QStringLiteral("status.menu.opened")).toBool());
+    QTRY_VERIFY(m_ui->text(QStringLiteral("menuRegion")) != QStringLiteral("加载中..."));
     m_ui->click(QStringLiteral("logoutRow"));
     QTRY_VERIFY(!m_ui->eval(QStringLiteral("status.menu.opened")).toBool());
     QVERIFY(!m_ui->users()->isLoggedIn());
     QCOMPARE(m_ui->text(QStringLiteral("nicknameText")), QStringLiteral("未登录"));
+    QVERIFY(m_ui->eval(QStringLiteral("status.userDetailData === null")).toBool());
     m_ui->click(QStringLiteral("avatarButton"));
     QTRY_VERIFY(dialogOpen());
+    m_ui->pressKey(Qt::Key_Escape);
+    QTRY_VERIFY(dialogGone());
+
+    // The next account's menu shows nothing of the previous one's detail.
+    QVERIFY(UiHarness::service().setFaults(
+        { { QStringLiteral("delay"), QStringLiteral("user/detail=800") } }));
+    QVERIFY(m_ui->logIn(freshMobile()));
+    m_ui->click(QStringLiteral("avatarButton"));
+    QTRY_VERIFY(m_ui->eval(QStringLiteral("status.menu.opened")).toBool());
+    QCOMPARE(m_ui->text(QStringLiteral("menuRegion")), QStringLiteral("加载中..."));
+    QCOMPARE(m_ui->text(QStringLiteral("menuCount_fans")), QStringLiteral("0"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_ui->text(QStringLiteral("menuRegion")) != QStringLiteral("加载中..."), 5000);
+    m_ui->click(QStringLiteral("avatarButton"));
+    QTRY_VERIFY(!m_ui->eval(QStringLiteral("status.menu.opened")).toBool());
+}
+
+void TestLoginUi::answersToOtherRequestsAreIgnored()
+{
+    // Another login dialog (the room page has one) asks; this one stays as it is.
+    openDialog();
+    UserManager *users = m_ui->users();
+    QSignalSpy codes(users, &UserManager::captchaSent);
+    QSignalSpy failures(users, &UserManager::loginFailed);
+    QVERIFY(UiHarness::service().setFaults(
+        { { QStringLiteral("fail"), QStringLiteral("captcha/sent=status:1002@1") } }));
+    users->sendCaptcha(freshMobile());
+    QVERIFY(codes.wait(5000));
+    QCOMPARE(codes.last().at(0).toBool(), false);
+    users->sendCaptcha(freshMobile());
+    QVERIFY(codes.wait(5000));
+    QCOMPARE(codes.last().at(0).toBool(), true);
+    users->loginByPhone(freshMobile(), QStringLiteral("000000"));
+    QVERIFY(failures.wait(5000));
+    users->loginByPhone(QString(), QString());
+    QCOMPARE(failures.size(), 2);
+
+    QCOMPARE(m_ui->eval(QStringLiteral("loginPopup.errorMsg")).toString(), QString());
+    QVERIFY(!m_ui->isShown(QStringLiteral("loginError")));
+    QCOMPARE(m_ui->eval(QStringLiteral("loginPopup.cooldown")).toInt(), 0);
+    QCOMPARE(m_ui->text(QStringLiteral("sendCodeText")), QStringLiteral("获取验证码"));
+    QVERIFY(dialogOpen());
+
+    // Its own request is still answered in it.
+    m_ui->typeText(freshMobile());
+    QVERIFY(UiHarness::service().setFaults(
+        { { QStringLiteral("fail"), QStringLiteral("captcha/sent=status:1002@1") } }));
+    m_ui->click(QStringLiteral("sendCodeButton"));
+    QTRY_COMPARE(m_ui->text(QStringLiteral("loginError")),
+                 QStringLiteral("发送失败 (错误码: 1002)"));
 }
 
 MIRELO_UI_TEST_MAIN(TestLoginUi)

@@ -9,6 +9,10 @@ Popup {
     property var users: userManager // qmllint disable unqualified
     property string errorMsg: ""
     property int cooldown: 0
+    // The answers this dialog waits for: the account signals reach every
+    // login dialog of the window, and only the one that asked reacts.
+    property int pendingCodeRequests: 0
+    property bool awaitingLogin: false
 
     readonly property int mobileLength: 11
     readonly property int codeLength: 6
@@ -24,6 +28,7 @@ Popup {
             return
         }
         errorMsg = ""
+        pendingCodeRequests += 1
         users.sendCaptcha(mobile)
     }
 
@@ -41,6 +46,7 @@ Popup {
             return
         }
         errorMsg = ""
+        awaitingLogin = true
         users.loginByPhone(mobile, code)
     }
 
@@ -106,6 +112,9 @@ Popup {
         ignoreUnknownSignals: true
 
         function onCaptchaSent(success, msg) {
+            if (dialog.pendingCodeRequests <= 0)
+                return
+            dialog.pendingCodeRequests -= 1
             if (success) {
                 dialog.cooldown = dialog.cooldownSeconds
                 cooldownTimer.restart()
@@ -114,9 +123,15 @@ Popup {
             }
         }
         function onLoginFailed(error) {
+            if (!dialog.awaitingLogin)
+                return
+            dialog.awaitingLogin = false
             dialog.errorMsg = error
         }
         function onLoginSuccess() {
+            if (!dialog.awaitingLogin)
+                return
+            dialog.awaitingLogin = false
             dialog.errorMsg = ""
             mobileField.clear()
             codeField.clear()
