@@ -136,6 +136,10 @@ void TestUserPlaylists::tracksAreNormalised_data()
         << map("整首", "", "单曲", "01:15");
     QTest::addRow("milliseconds rounded")
         << R"({"name":"T","timelen":245600})" << map("T", "", "", "04:06");
+    QTest::addRow("an hour and more")
+        << R"({"name":"T","timelen":3725000})" << map("T", "", "", "1:02:05");
+    QTest::addRow("hours in seconds")
+        << R"({"name":"T","duration":"36000"})" << map("T", "", "", "10:00:00");
     QTest::addRow("bad duration") << R"({"name":"T","duration":"-5"})" << map("T", "", "", "");
     QTest::addRow("nothing") << R"({})" << map("", "", "", "");
 }
@@ -326,10 +330,26 @@ void TestUserPlaylists::logoutReturnsToInvitationAndLoginToList()
     QVERIFY(m_ui->logIn(mobile));
     loadPage();
     openPlaylist(0);
+    QTRY_VERIFY(m_ui->eval(QStringLiteral("page.currentSongs.length")).toInt() > 0);
     m_ui->users()->logout();
     QTRY_VERIFY(m_ui->isShown(QStringLiteral("loginInvitation")));
     QVERIFY(!m_ui->isShown(QStringLiteral("trackList")));
     QCOMPARE(m_ui->eval(QStringLiteral("page.playlists.length")).toInt(), 0);
+    QCOMPARE(m_ui->eval(QStringLiteral("page.currentSongs.length")).toInt(), 0);
+    QCOMPARE(m_ui->eval(QStringLiteral("page.currentListName")).toString(), QString());
+    QCOMPARE(m_ui->eval(QStringLiteral("page.currentListId")).toString(), QString());
+
+    // Another account sees nothing of the previous one while its own lists load.
+    QVERIFY(UiHarness::service().setFaults(
+        { { QStringLiteral("delay"), QStringLiteral("user/playlist=800") } }));
+    QVERIFY(m_ui->logIn(freshMobile()));
+    QVERIFY(!m_ui->isShown(QStringLiteral("loginInvitation")));
+    QCOMPARE(m_ui->eval(QStringLiteral("page.playlists.length")).toInt(), 0);
+    QVERIFY(m_ui->isShown(QStringLiteral("playlistsLoading")));
+    QTRY_COMPARE_WITH_TIMEOUT(m_ui->eval(QStringLiteral("page.playlists.length")).toInt(), 20,
+                              5000);
+    m_ui->users()->logout();
+    QVERIFY(UiHarness::service().resetFaults());
 
     QVERIFY(m_ui->logIn(mobile));
     QTRY_VERIFY(!m_ui->isShown(QStringLiteral("loginInvitation")));
@@ -347,7 +367,9 @@ void TestUserPlaylists::togetherModeOffersOnlyRoomAdds()
     QTRY_VERIFY(trackRows().size() > 1);
     QString error;
     QVERIFY2(m_ui->joinRoom(QStringLiteral("ui-playlists"), &error), qPrintable(error));
-    QVERIFY(m_ui->isShown(QStringLiteral("playAllButton")));
+    // The room decides what plays: no local "play all", not even when asked directly.
+    QTRY_VERIFY(!m_ui->isShown(QStringLiteral("playAllButton")));
+    m_ui->eval(QStringLiteral("page.playAll()"));
     m_ui->hover(trackRows().at(1));
     QTRY_VERIFY(m_ui->isShown(QStringLiteral("userAddToRoomButton")));
     QVERIFY(!m_ui->isShown(QStringLiteral("userPlayNowButton")));

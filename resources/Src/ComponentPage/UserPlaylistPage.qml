@@ -117,6 +117,8 @@ Item {
     }
 
     function playAll() {
+        if (togetherMode)
+            return
         SongActions.playAll(player, filterTyped ? filteredSongs : currentSongs)
     }
 
@@ -148,8 +150,14 @@ Item {
             if (page.users.isLoggedIn) {
                 page.loadPlaylists()
             } else {
+                // Nothing of the account stays on screen for the next one.
                 page.playlists = []
                 page.currentSongs = []
+                page.currentListId = ""
+                page.currentListName = ""
+                page.currentListCount = 0
+                page.searchKeyword = ""
+                trackView.clearFilter()
                 page.viewState = "list"
             }
         }

@@ -93,6 +93,8 @@ Item {
 
             Rectangle {
                 objectName: "playAllButton"
+                // The room decides what plays in together mode.
+                visible: !view.page.togetherMode
                 width: 100
                 height: 35
                 radius: 17
