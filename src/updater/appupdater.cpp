@@ -97,6 +97,7 @@ void AppUpdater::downloadUpdate()
     }
     m_installerPath = path;
     m_verifiedInstaller = false;
+    m_writeError.clear();
     QFile::remove(m_installerPath);
     m_installerFile = new QFile(m_installerPath, this);
     if (!InstallerLauncher::createInstallerFile(*m_installerFile)) {
@@ -124,8 +125,15 @@ void AppUpdater::downloadUpdate()
 
 void AppUpdater::writeAvailable()
 {
-    if (m_downloadReply && m_installerFile)
-        m_installerFile->write(m_downloadReply->readAll());
+    if (!m_downloadReply || !m_installerFile || !m_writeError.isEmpty())
+        return;
+    const QByteArray data = m_downloadReply->readAll();
+    if (m_installerFile->write(data) == data.size()
+        && m_installerFile->error() == QFileDevice::NoError)
+        return;
+    // A full disk: the rest of the transfer could not be kept either.
+    m_writeError = m_installerFile->errorString();
+    m_downloadReply->abort();
 }
 
 void AppUpdater::onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal)
@@ -150,11 +158,17 @@ void AppUpdater::finishDownload(QNetworkReply *reply)
     const bool transferred = reply->error() == QNetworkReply::NoError;
     if (transferred)
         writeAvailable();
-    if (m_installerFile)
+    if (m_installerFile) {
+        if (!m_installerFile->flush() && m_writeError.isEmpty())
+            m_writeError = m_installerFile->errorString();
         m_installerFile->close();
+    }
 
     QString failure;
-    if (!transferred) {
+    if (!m_writeError.isEmpty()) {
+        QFile::remove(m_installerPath);
+        failure = QStringLiteral("Cannot write to temp file: %1").arg(m_writeError);
+    } else if (!transferred) {
         failure = reply->errorString();
     } else if (!InstallerFile::matchesMd5(m_installerPath, m_md5)) {
         QFile::remove(m_installerPath);

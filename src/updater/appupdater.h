@@ -77,4 +77,6 @@ private:
     bool m_downloading = false;
     const QString m_checkUrl;
     bool m_verifiedInstaller = false;
+    // Why the installer file could not be written; empty while it can.
+    QString m_writeError;
 };

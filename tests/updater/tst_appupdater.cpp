@@ -5,6 +5,7 @@
 #include "updater/updateinfo.h"
 #include "updatertestcase.h"
 
+#include <csignal>
 #include <memory>
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/resource.h>
 
 namespace {
 
@@ -76,6 +78,8 @@ private slots:
     void unsafeVersionWritesNothing_data();
     void unsafeVersionWritesNothing();
     void unwritableTempFolder();
+    void writeErrorIsReported_data();
+    void writeErrorIsReported();
     void linkAtInstallerPathIsNotFollowed();
     void progressNeedsTotal_data();
     void progressNeedsTotal();
@@ -405,6 +409,41 @@ void TestAppUpdater::unwritableTempFolder()
              qPrintable(failed.at(0).at(0).toString()));
     QCOMPARE(downloading.count(), 0);
     QVERIFY(!m_updater->downloading());
+}
+
+void TestAppUpdater::writeErrorIsReported_data()
+{
+    QTest::addColumn<int>("roomBytes");
+    QTest::addRow("disk full from the start") << 0;
+    QTest::addRow("disk full after 64 KiB") << 64 * 1024;
+}
+
+void TestAppUpdater::writeErrorIsReported()
+{
+    QFETCH(int, roomBytes);
+    const QByteArray body = installerBody(1024 * 1024);
+    m_server->setInstaller(body);
+    offer("files", QString::fromLatin1(md5Hex(body)));
+    QSignalSpy finished(m_updater.get(), &AppUpdater::downloadFinished);
+    QSignalSpy failed(m_updater.get(), &AppUpdater::downloadFailed);
+
+    // A file size limit makes every write beyond it fail as on a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old {};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+    rlimit limited = old;
+    limited.rlim_cur = static_cast<rlim_t>(roomBytes);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
+    const auto restore = qScopeGuard([&old] { setrlimit(RLIMIT_FSIZE, &old); });
+    downloadToEnd(finished, failed);
+
+    QCOMPARE(finished.count(), 0);
+    const QString error = failed.at(0).at(0).toString();
+    QVERIFY2(error.startsWith(QLatin1String("Cannot write to temp file: ")), qPrintable(error));
+    QVERIFY(error.size() > int(qstrlen("Cannot write to temp file: ")));
+    QVERIFY(!m_updater->downloading());
+    QCOMPARE(m_updater->downloadProgress(), 0.0);
+    QVERIFY(!QFile::exists(m_updater->installerPath()));
 }
 
 void TestAppUpdater::linkAtInstallerPathIsNotFollowed()
