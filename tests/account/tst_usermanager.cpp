@@ -419,8 +419,8 @@ void TestUserManager::failedRenewalIsRetried()
     auto manager = loggedIn();
     manager->setRenewalRetryDelay(150);
     const QString path = QStringLiteral("/api/login/token");
-    server().queueReply(path, ScriptedReply::drop());
-    server().queueReply(path, ScriptedReply::json("{}", 502));
+    server().queueReply(path, ScriptedReply::json("{}", 503));
+    server().queueReply(path, ScriptedReply::json("<html>", 200));
     server().queueReply(path,
                         ScriptedReply::json(AccountFixture::loginReply(
                             QStringLiteral("TOKEN-2"), {}, 123, QStringLiteral("小明"))));
