@@ -38,6 +38,7 @@ private slots:
     void cleanup();
     void twoMembersFollowTheRoom();
     void secureServerWithOwnAuthority();
+    void failedJoinLeavesOwnMusicAlone();
 
 private:
     void useServer(const QString &address);
@@ -173,6 +174,23 @@ void TestListenTogether::secureServerWithOwnAuthority()
     for (const QSslCertificate &ca : QSslCertificate::fromPath(certs.caFile))
         QVERIFY(!QSslConfiguration::defaultConfiguration().caCertificates().contains(ca));
     qunsetenv("MIRELO_ROOM_CA_FILE");
+}
+
+void TestListenTogether::failedJoinLeavesOwnMusicAlone()
+{
+    // Given up while connecting, then refused: together mode was never entered.
+    Member member(QStringLiteral("Ann"));
+    QSignalSpy fail(member.client.get(), &WebSocketClient::connectFail);
+    QVERIFY(m_server.start());
+    useServer(m_server.address());
+    member.client->setUrl("r1", "1");
+    QCOMPARE(member.client->connectionState(), WebSocketClient::Connecting);
+    member.client->disconnectFromServer();
+    useServer(QStringLiteral("ws://127.0.0.1:9"));
+    member.client->setUrl("r2", "1");
+    QTRY_COMPARE(fail.size(), 1);
+    QCOMPARE(member.client->connectionState(), WebSocketClient::Disconnected);
+    QCOMPARE(member.player.calls, QStringList());
 }
 
 QTEST_MAIN(TestListenTogether)

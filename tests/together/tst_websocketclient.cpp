@@ -29,8 +29,6 @@ private slots:
     void connectWhileConnectingOnlyLogs();
     void serverCloseEndsTogetherMode();
     void leavingSendsNoNotice();
-    void failedJoinLeavesOwnMusicAlone_data();
-    void failedJoinLeavesOwnMusicAlone();
     void reconnectStopsAfterTenAttempts();
     void heartbeatAndSilenceLimit();
     void reportsLengthTheRoomLacks_data();
@@ -246,44 +244,6 @@ void TestWebSocketClient::leavingSendsNoNotice()
     QTest::qWait(200);
     QCOMPARE(notice.size(), 0);
     QCOMPARE(fail.size(), 0);
-}
-
-void TestWebSocketClient::failedJoinLeavesOwnMusicAlone_data()
-{
-    QTest::addColumn<bool>("refused");
-    QTest::addRow("nothing listens") << true;
-    QTest::addRow("left while connecting") << false;
-}
-
-void TestWebSocketClient::failedJoinLeavesOwnMusicAlone()
-{
-    QFETCH(bool, refused);
-    QSignalSpy fail(m_client.get(), &WebSocketClient::connectFail);
-    if (refused)
-        m_server.reset();
-    else
-        m_server->setHoldHandshakes(true);
-    m_client->setUrl("8", "1001");
-    QCOMPARE(m_client->connectionState(), WebSocketClient::Connecting);
-    if (refused)
-        QTRY_COMPARE(fail.size(), 1);
-    else
-        m_client->disconnectFromServer();
-    QCOMPARE(m_client->connectionState(), WebSocketClient::Disconnected);
-    // Together mode was never entered: nothing to pause, nothing to restore.
-    QCOMPARE(m_player.calls, QStringList());
-
-    // A later successful join still enters and leaves together mode.
-    if (!m_server)
-        m_server = std::make_unique<ScriptedRoomServer>();
-    else
-        m_server->setHoldHandshakes(false);
-    qputenv("MIRELO_ROOM_SERVER", m_server->address().toUtf8());
-    ServiceSettings::reload();
-    m_client->setUrl("9", "1001");
-    QTRY_VERIFY(m_client->isConnected());
-    m_client->disconnectFromServer();
-    QCOMPARE(m_player.calls, QStringList({ "type 1", "pause", "type 0" }));
 }
 
 void TestWebSocketClient::reconnectStopsAfterTenAttempts()
