@@ -91,7 +91,7 @@ QString durationText(qint64 ms)
         return QStringLiteral("%1:%2:%3")
             .arg(seconds / 3600)
             .arg(twoDigits(seconds / 60 % 60), twoDigits(seconds % 60));
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(twoDigits(seconds % 60));
+    return QStringLiteral("%1:%2").arg(twoDigits(seconds / 60), twoDigits(seconds % 60));
 }
 
 std::optional<QString> string(const QJsonObject &object, const QString &key)

@@ -28,7 +28,8 @@ bool isSongHash(const QString &text);
 // "m:ss", "mm:ss", "h:mm:ss" or a number of seconds; 0 when unknown ("", "0:00"),
 // -1 when unreadable or out of range.
 qint64 durationMs(const QString &text);
-// "m:ss" below an hour, "h:mm:ss" from one hour on; "" for an unknown length.
+// "mm:ss" below an hour (as the players write it), "h:mm:ss" from one hour on;
+// "" for an unknown length.
 QString durationText(qint64 ms);
 
 // The string member `key`, or nothing when it is missing or of another type.

@@ -73,7 +73,7 @@ void TestSearchResults::countAndDurationTexts_data()
     QTest::addRow("play count") << "playCount" << QVariant(123456) << "12.3万播放";
     QTest::addRow("missing play count") << "playCount" << QVariant() << "0.0万播放";
     QTest::addRow("seconds") << "resultDuration" << QVariant("245") << "04:05";
-    QTest::addRow("long seconds") << "resultDuration" << QVariant("6000") << "100:00";
+    QTest::addRow("long seconds") << "resultDuration" << QVariant("6000") << "1:40:00";
     QTest::addRow("already a time") << "resultDuration" << QVariant("3:07") << "3:07";
     QTest::addRow("empty") << "resultDuration" << QVariant("") << "--:--";
     QTest::addRow("not a number") << "resultDuration" << QVariant("live") << "live";

@@ -19,7 +19,7 @@ struct Song
     int seconds = 0;
     bool hasLyric = false;
     // The name of its file in the program's audio cache.
-    QString cacheName() const { return title + QLatin1Char('-') + singer + QStringLiteral(".mp3"); }
+    QString cacheName() const { return hash + QStringLiteral(".mp3"); }
 };
 
 // The 45 album songs of the demo catalogue (the search for "集"), shortest first.

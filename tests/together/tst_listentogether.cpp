@@ -75,7 +75,7 @@ void TestListenTogether::twoMembersFollowTheRoom()
     QCOMPARE(b.player.playlist.at(0).toObject().value("added_by_nickname"), "Ann");
     QTRY_VERIFY(a.player.calls.contains("play h1") && b.player.calls.contains("play h1"));
     QCOMPARE(b.player.lastPlay.mid(1),
-             QStringList({ "First", "h1", "Singer", "https://img/1.jpg", "Album", "3:00" }));
+             QStringList({ "First", "h1", "Singer", "https://img/1.jpg", "Album", "03:00" }));
 
     // A pauses: B's player pauses; A resumes: B's resumes.
     b.player.calls.clear();

@@ -148,7 +148,7 @@ void TestRoomServer::addedSongReachesEveryone()
         const QJsonObject info = peer->waitForAction(209).value("data").toObject();
         QCOMPARE(info.value("songhash"), "h1");
         QCOMPARE(info.value("is_playing").toInt(), 1);
-        QCOMPARE(info.value("duration"), "3:45");
+        QCOMPARE(info.value("duration"), "03:45");
         QVERIFY(info.value("played_percent").isDouble());
         QVERIFY(info.value("song_url").isString());
     }
@@ -164,11 +164,11 @@ void TestRoomServer::storesDurationsNormalised_data()
 {
     QTest::addColumn<QJsonValue>("duration");
     QTest::addColumn<QString>("stored");
-    QTest::addRow("m:ss") << QJsonValue("3:45") << "3:45";
-    QTest::addRow("mm:ss") << QJsonValue("03:45") << "3:45";
+    QTest::addRow("m:ss") << QJsonValue("3:45") << "03:45";
+    QTest::addRow("mm:ss") << QJsonValue("03:45") << "03:45";
     QTest::addRow("h:mm:ss") << QJsonValue("1:02:03") << "1:02:03";
     QTest::addRow("minutes past the hour") << QJsonValue("62:00") << "1:02:00";
-    QTest::addRow("seconds") << QJsonValue("225") << "3:45";
+    QTest::addRow("seconds") << QJsonValue("225") << "03:45";
     // Search results without a length carry "00:00", playlist tracks "".
     QTest::addRow("unknown as zero") << QJsonValue("00:00") << "";
     QTest::addRow("unknown as empty") << QJsonValue("") << "";
@@ -213,7 +213,7 @@ void TestRoomServer::learnsLengthOfUnknownSong()
     const int mark = static_cast<int>(b->received.size());
     a->sendRequest(200, "1", { { "songhash", "open" }, { "duration_seconds", 1 } });
     const QJsonObject changed = b->waitForAction(210, 5000, mark);
-    QCOMPARE(changed.value("playlist").toArray().at(0).toObject().value("duration"), "0:01");
+    QCOMPARE(changed.value("playlist").toArray().at(0).toObject().value("duration"), "00:01");
     QCOMPARE(a->waitForAction(200, 5000, mark).value("data").toObject().value("songhash"), "open");
     QVERIFY(!b->waitFor(
                   [](const QJsonObject &o) {
