@@ -45,25 +45,7 @@ private:
 
 namespace {
 
-const QByteArray host = UiHarness::hostDocument(R"(
-    Connections {
-        target: BasicConfig
-        function onPushsearchsongPage() {
-            BasicConfig.searchKeywordchange()
-        }
-    }
-    SearchresultPage {
-        x: 200
-        y: 60
-        width: 857
-        height: 592
-    }
-    Search {
-        id: searchBox
-        x: 230
-        y: 12
-    }
-)");
+const QByteArray host = UiHarness::searchHostDocument();
 
 } // namespace
 

@@ -26,25 +26,7 @@ private:
 
 namespace {
 
-const QByteArray host = UiHarness::hostDocument(R"(
-    Connections {
-        target: BasicConfig
-        function onPushsearchsongPage() {
-            BasicConfig.searchKeywordchange()
-        }
-    }
-    SearchresultPage {
-        x: 200
-        y: 60
-        width: 857
-        height: 592
-    }
-    Search {
-        id: searchBox
-        x: 230
-        y: 12
-    }
-)");
+const QByteArray host = UiHarness::searchHostDocument();
 
 // The value of `key` as a server reads the request line: split at "&" and
 // "=", "+" taken as a blank, then percent-decoded as UTF-8.

@@ -133,6 +133,29 @@ UiHarness::~UiHarness()
     m_hostSearch.reset();
 }
 
+QByteArray UiHarness::searchHostDocument()
+{
+    return hostDocument(R"(
+    Connections {
+        target: BasicConfig
+        function onPushsearchsongPage() {
+            BasicConfig.searchKeywordchange()
+        }
+    }
+    SearchresultPage {
+        x: 200
+        y: 60
+        width: 857
+        height: 592
+    }
+    Search {
+        id: searchBox
+        x: 230
+        y: 12
+    }
+)");
+}
+
 QByteArray UiHarness::hostDocument(const QByteArray &items, const QByteArray &imports)
 {
     return R"(

@@ -46,6 +46,8 @@ public:
     // root.pushes (pages pushed either way), root.indexes (left selections)
     // and root.added (song notices).
     static QByteArray hostDocument(const QByteArray &items, const QByteArray &imports = {});
+    // The search box over the result page, Enter leading to the results.
+    static QByteArray searchHostDocument();
     // Creates the window from a host document. Returns an error text, or "".
     QString load(const QByteArray &hostDocument);
 
