@@ -115,6 +115,9 @@ QUrl ServiceSettings::secured(const QUrl &url)
         return url;
     QUrl upgraded = url;
     upgraded.setScheme(QStringLiteral("https"));
+    // An explicit port 80 names plain http's port, not one to speak TLS on.
+    if (upgraded.port() == 80)
+        upgraded.setPort(-1);
     return upgraded;
 }
 

@@ -198,6 +198,9 @@ void TestServiceSettings::plainHttpOnlyOnThisMachine_data()
     QTest::addRow("other host, own port")
         << "http://music.example.org:8080/api"
         << "https://music.example.org:8080/api" << QByteArray("CONNECT music.example.org:8080");
+    QTest::addRow("other host, http's own port")
+        << "http://music.example.org:80/api"
+        << "https://music.example.org/api" << QByteArray("CONNECT music.example.org:443");
     QTest::addRow("local network")
         << "http://192.168.1.20/api"
         << "https://192.168.1.20/api" << QByteArray("CONNECT 192.168.1.20:443");
