@@ -3,22 +3,16 @@
 #include "app/logging.h"
 #include "app/servicesettings.h"
 
-#include <QHostAddress>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
 namespace {
 
-bool isThisMachine(const QString &host)
-{
-    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
-        || QHostAddress(host).isLoopback();
-}
-
 QUrl serverBase()
 {
     QUrl url(ServiceSettings::roomServer());
-    const bool secure = url.scheme() == QLatin1String("wss") || !isThisMachine(url.host());
+    const bool secure
+        = url.scheme() == QLatin1String("wss") || !ServiceSettings::isThisMachine(url.host());
     if (!secure || url.scheme() == QLatin1String("wss"))
         return url;
     static bool warned = false;
