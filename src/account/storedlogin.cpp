@@ -1,6 +1,6 @@
 #include "storedlogin.h"
 
-#include "app/logging.h"
+#include "core/logging.h"
 
 #include <memory>
 

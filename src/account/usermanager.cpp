@@ -2,8 +2,8 @@
 
 #include "accountcache.h"
 #include "accountreply.h"
-#include "app/logging.h"
-#include "app/servicerequest.h"
+#include "core/logging.h"
+#include "core/servicerequest.h"
 
 #include <QJsonObject>
 #include <QNetworkReply>

@@ -1,7 +1,7 @@
 #include "automationprobe.h"
 
-#include "app/logging.h"
-#include "app/variantjson.h"
+#include "core/logging.h"
+#include "core/variantjson.h"
 
 #include <algorithm>
 #include <array>

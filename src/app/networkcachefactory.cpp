@@ -1,6 +1,6 @@
 #include "networkcachefactory.h"
 
-#include "picturedownloadlimit.h"
+#include "core/picturedownloadlimit.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>

@@ -1,7 +1,7 @@
 #include "shapedimageprovider.h"
 
+#include "core/picturedownloadlimit.h"
 #include "imageshaping.h"
-#include "picturedownloadlimit.h"
 
 #include <QImage>
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
 #include "singleapplication.h"
 
-#include "logging.h"
+#include "core/logging.h"
 #include "platform/instancescope.h"
 
 #include <QLocalServer>

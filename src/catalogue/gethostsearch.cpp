@@ -1,7 +1,7 @@
 #include "gethostsearch.h"
 
-#include "app/logging.h"
-#include "app/servicerequest.h"
+#include "core/logging.h"
+#include "core/servicerequest.h"
 #include "searchreply.h"
 
 #include <QJsonArray>

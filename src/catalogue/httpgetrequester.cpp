@@ -1,6 +1,6 @@
 #include "httpgetrequester.h"
 
-#include "app/servicerequest.h"
+#include "core/servicerequest.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,7 +1,7 @@
 #include "recommendation.h"
 
-#include "app/logging.h"
-#include "app/servicerequest.h"
+#include "core/logging.h"
+#include "core/servicerequest.h"
 #include "httpgetrequester.h"
 #include "songmaps.h"
 

@@ -1,7 +1,7 @@
 #include "searchcomplex.h"
 
-#include "app/logging.h"
-#include "app/servicerequest.h"
+#include "core/logging.h"
+#include "core/servicerequest.h"
 #include "searchreply.h"
 #include "songmaps.h"
 

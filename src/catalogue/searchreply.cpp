@@ -1,6 +1,6 @@
 #include "searchreply.h"
 
-#include "app/logging.h"
+#include "core/logging.h"
 
 #include <QJsonDocument>
 #include <QNetworkReply>

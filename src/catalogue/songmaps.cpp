@@ -1,6 +1,6 @@
 #include "songmaps.h"
 
-#include "app/durationtext.h"
+#include "core/durationtext.h"
 
 #include <QJsonArray>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "lyriccache.h"
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "platform/cachedirectory.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "lyriclookup.h"
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "lyriccache.h"
 #include "lyricparser.h"
 

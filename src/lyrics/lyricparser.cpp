@@ -1,6 +1,6 @@
 #include "lyricparser.h"
 
-#include "app/logging.h"
+#include "core/logging.h"
 
 #include <QRegularExpression>
 

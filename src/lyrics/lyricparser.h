@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/lyricchar.h"
-#include "app/lyricline.h"
+#include "core/lyricchar.h"
+#include "core/lyricline.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "lyricsconfigmanager.h"
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "platform/cachedirectory.h"
 
 #include <QFile>

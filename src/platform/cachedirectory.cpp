@@ -1,6 +1,6 @@
 #include "cachedirectory.h"
 
-#include "app/logging.h"
+#include "core/logging.h"
 
 #include <QDir>
 #include <QStandardPaths>

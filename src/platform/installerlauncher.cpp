@@ -1,6 +1,6 @@
 #include "installerlauncher.h"
 
-#include "app/logging.h"
+#include "core/logging.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "renderbackend.h"
 
-#include "app/logging.h"
+#include "core/logging.h"
 
 #include <QQuickWindow>
 

@@ -1,6 +1,6 @@
 #include "audiocache.h"
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "platform/cachedirectory.h"
 #include "platform/processinfo.h"
 

@@ -1,6 +1,6 @@
 #include "cachestreamer.h"
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "growingfiledevice.h"
 #include "playerengine.h"
 #include "streamdownload.h"

@@ -1,7 +1,7 @@
 #include "covercolor.h"
 
-#include "app/logging.h"
-#include "app/picturedownloadlimit.h"
+#include "core/logging.h"
+#include "core/picturedownloadlimit.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,6 +1,6 @@
 #include "downloadworker.h"
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "mp3probe.h"
 
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
 #include "playbackrecovery.h"
 
-#include "app/logging.h"
+#include "core/logging.h"
 
 #include <QMetaEnum>
 

@@ -1,6 +1,6 @@
 #include "playerengine.h"
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "growingfiledevice.h"
 
 #include <QAudioDevice>

@@ -1,7 +1,7 @@
 #include "playlistmanager.h"
 
-#include "app/durationtext.h"
-#include "app/logging.h"
+#include "core/durationtext.h"
+#include "core/logging.h"
 #include "growingfiledevice.h"
 #include "togetherplayback.h"
 

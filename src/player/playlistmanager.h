@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/lyricline.h"
-#include "app/songinfo.h"
 #include "audiocache.h"
 #include "cachestreamer.h"
+#include "core/lyricline.h"
+#include "core/songinfo.h"
 #include "covercolor.h"
 #include "lyrics/lyriclookup.h"
 #include "lyrics/lyricparser.h"

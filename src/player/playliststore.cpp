@@ -1,7 +1,7 @@
 #include "playliststore.h"
 
-#include "app/logging.h"
 #include "audiocache.h"
+#include "core/logging.h"
 #include "platform/cachedirectory.h"
 
 #include <QFile>

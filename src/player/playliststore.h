@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/songinfo.h"
+#include "core/songinfo.h"
 
 #include <QList>
 #include <QString>

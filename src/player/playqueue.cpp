@@ -1,7 +1,7 @@
 #include "playqueue.h"
 
-#include "app/logging.h"
 #include "audiocache.h"
+#include "core/logging.h"
 #include "playliststore.h"
 
 PlayQueue::PlayQueue(QObject *parent)

@@ -1,8 +1,8 @@
 #include "songloader.h"
 
-#include "app/logging.h"
 #include "audiocache.h"
 #include "cachestreamer.h"
+#include "core/logging.h"
 #include "mp3probe.h"
 #include "playerengine.h"
 #include "songurlfetcher.h"

@@ -1,7 +1,7 @@
 #include "togetherplayback.h"
 
-#include "app/logging.h"
 #include "cachestreamer.h"
+#include "core/logging.h"
 #include "playerengine.h"
 #include "playlistmanager.h"
 

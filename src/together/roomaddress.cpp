@@ -1,7 +1,7 @@
 #include "roomaddress.h"
 
-#include "app/logging.h"
-#include "app/servicesettings.h"
+#include "core/logging.h"
+#include "core/servicesettings.h"
 
 #include <QSslCertificate>
 #include <QSslConfiguration>

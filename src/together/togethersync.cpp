@@ -1,7 +1,7 @@
 #include "togethersync.h"
 
-#include "app/durationtext.h"
-#include "app/logging.h"
+#include "core/durationtext.h"
+#include "core/logging.h"
 #include "togetherplayer.h"
 
 #include <algorithm>

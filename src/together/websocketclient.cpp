@@ -1,7 +1,7 @@
 #include "websocketclient.h"
 
-#include "app/logging.h"
 #include "chattimeline.h"
+#include "core/logging.h"
 #include "playlistmanageradapter.h"
 #include "roomaddress.h"
 #include "roomconnection.h"

@@ -1,8 +1,8 @@
 #include "appupdater.h"
 
-#include "app/logging.h"
-#include "app/servicerequest.h"
-#include "app/servicesettings.h"
+#include "core/logging.h"
+#include "core/servicerequest.h"
+#include "core/servicesettings.h"
 #include "installerfile.h"
 #include "platform/installerlauncher.h"
 #include "updateinfo.h"

@@ -1,5 +1,5 @@
 #include "accountfixture.h"
-#include "app/servicesettings.h"
+#include "core/servicesettings.h"
 #include "secretstoremodes.h"
 #include "serviceprocess.h"
 

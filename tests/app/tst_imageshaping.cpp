@@ -1,7 +1,7 @@
 #include "app/imageshaping.h"
 #include "app/networkcachefactory.h"
-#include "app/picturedownloadlimit.h"
 #include "app/shapedimageprovider.h"
+#include "core/picturedownloadlimit.h"
 #include "platform/renderbackend.h"
 #include "scriptedhttpserver.h"
 #include "testsupport.h"

@@ -1,6 +1,6 @@
-#include "app/lyricchar.h"
-#include "app/lyricline.h"
-#include "app/songinfo.h"
+#include "core/lyricchar.h"
+#include "core/lyricline.h"
+#include "core/songinfo.h"
 
 #include <QMetaProperty>
 #include <QtTest>

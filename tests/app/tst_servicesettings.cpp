@@ -1,5 +1,5 @@
-#include "app/servicerequest.h"
-#include "app/servicesettings.h"
+#include "core/servicerequest.h"
+#include "core/servicesettings.h"
 #include "player/songurlfetcher.h"
 #include "scriptedhttpserver.h"
 

@@ -1,5 +1,5 @@
 #include "app/application.h"
-#include "app/servicesettings.h"
+#include "core/servicesettings.h"
 #include "player/playlistmanager.h"
 #include "serviceprocess.h"
 

@@ -1,5 +1,5 @@
 #include "account/usermanager.h"
-#include "app/servicesettings.h"
+#include "core/servicesettings.h"
 #include "player/playlistmanager.h"
 #include "scriptedhttpserver.h"
 #include "serviceprocess.h"

@@ -2,12 +2,12 @@
 
 #include "account/usermanager.h"
 #include "app/application.h"
-#include "app/servicesettings.h"
 #include "app/shapedimageprovider.h"
 #include "catalogue/gethostsearch.h"
 #include "catalogue/httpgetrequesterhelper.h"
 #include "catalogue/recommendation.h"
 #include "catalogue/searchcomplex.h"
+#include "core/servicesettings.h"
 #include "player/playlistmanager.h"
 #include "roomtestsupport.h"
 #include "serviceprocess.h"

@@ -1,7 +1,7 @@
-#include "app/servicesettings.h"
 #include "catalogue/gethostsearch.h"
 #include "catalogue/recommendation.h"
 #include "catalogue/searchcomplex.h"
+#include "core/servicesettings.h"
 #include "serviceprocess.h"
 
 #include <QSignalSpy>

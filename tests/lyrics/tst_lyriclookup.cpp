@@ -1,4 +1,4 @@
-#include "app/servicesettings.h"
+#include "core/servicesettings.h"
 #include "lyrics/lyriccache.h"
 #include "lyrics/lyricfetcher.h"
 #include "lyrics/lyriclookup.h"

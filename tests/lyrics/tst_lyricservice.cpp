@@ -1,5 +1,5 @@
 // The lyric retrieval against the project's local music service.
-#include "app/servicesettings.h"
+#include "core/servicesettings.h"
 #include "lyrics/lyriccache.h"
 #include "lyrics/lyriclookup.h"
 #include "lyrics/lyricparser.h"

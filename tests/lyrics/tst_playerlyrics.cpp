@@ -1,5 +1,5 @@
 // Lyrics followed by the player during real playback of cached songs.
-#include "app/servicesettings.h"
+#include "core/servicesettings.h"
 #include "mp3fixture.h"
 #include "player/playlistmanager.h"
 #include "playertest.h"

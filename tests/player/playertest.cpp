@@ -1,6 +1,6 @@
 #include "playertest.h"
 
-#include "app/servicesettings.h"
+#include "core/servicesettings.h"
 #include "player/audiocache.h"
 #include "streaminghttpserver.h"
 

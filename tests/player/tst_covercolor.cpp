@@ -1,4 +1,4 @@
-#include "app/picturedownloadlimit.h"
+#include "core/picturedownloadlimit.h"
 #include "player/covercolor.h"
 #include "player/playlistmanager.h"
 #include "playertest.h"

@@ -1,5 +1,5 @@
-#include "app/servicesettings.h"
-#include "app/songinfo.h"
+#include "core/servicesettings.h"
+#include "core/songinfo.h"
 #include "mp3fixture.h"
 #include "player/audiocache.h"
 #include "player/playlistmanager.h"

@@ -1,6 +1,6 @@
 #include "scriptedhttpserver.h"
 
-#include "app/servicesettings.h"
+#include "core/servicesettings.h"
 
 #include <QHash>
 #include <QMutex>

@@ -1,6 +1,6 @@
 #include "roomclienttestcase.h"
 
-#include "app/servicesettings.h"
+#include "core/servicesettings.h"
 
 #include <QTest>
 

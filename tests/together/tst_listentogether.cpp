@@ -1,5 +1,5 @@
 // Two room clients in one room of the project's room server (a child process).
-#include "app/servicesettings.h"
+#include "core/servicesettings.h"
 #include "recordingplayer.h"
 #include "roomtestsupport.h"
 #include "together/websocketclient.h"

@@ -1,5 +1,5 @@
 // The room list over HTTP, and the addresses derived from the room-server setting.
-#include "app/servicesettings.h"
+#include "core/servicesettings.h"
 #include "together/roomaddress.h"
 #include "together/websocketclient.h"
 

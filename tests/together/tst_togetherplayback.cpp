@@ -1,7 +1,7 @@
 // The player in together mode: the room's queue, the song the room names from
 // the cache, a download or a stream, at the room's position, and damaged
 // cache files. Real playback into the null sink, real HTTP.
-#include "app/servicesettings.h"
+#include "core/servicesettings.h"
 #include "logcapture.h"
 #include "mp3fixture.h"
 #include "player/audiocache.h"

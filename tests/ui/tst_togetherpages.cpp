@@ -5,8 +5,8 @@
 #include "uiharness.h"
 #include "visualtree.h"
 
-#include "app/servicesettings.h"
 #include "catalogue/songmaps.h"
+#include "core/servicesettings.h"
 #include "together/roomprotocol.h"
 #include "together/websocketclient.h"
 

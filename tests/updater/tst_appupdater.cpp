@@ -1,4 +1,4 @@
-#include "app/servicesettings.h"
+#include "core/servicesettings.h"
 #include "scriptedhttpserver.h"
 #include "updater/appupdater.h"
 #include "updater/installerfile.h"

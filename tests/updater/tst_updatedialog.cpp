@@ -1,5 +1,5 @@
-#include "app/servicesettings.h"
 #include "app/shapedimageprovider.h"
+#include "core/servicesettings.h"
 #include "updater/appupdater.h"
 #include "updatertestcase.h"
 

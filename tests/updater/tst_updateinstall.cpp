@@ -1,4 +1,4 @@
-#include "app/servicesettings.h"
+#include "core/servicesettings.h"
 #include "platform/installerlauncher.h"
 #include "serviceprocess.h"
 #include "updater/appupdater.h"

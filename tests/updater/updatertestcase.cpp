@@ -1,6 +1,6 @@
 #include "updatertestcase.h"
 
-#include "app/servicesettings.h"
+#include "core/servicesettings.h"
 #include "updater/appupdater.h"
 
 #include <QDir>
