@@ -4,9 +4,10 @@
 # and runs the whole suite headless (offscreen, null-sink audio, private
 # keyring). Exits non-zero on any failure or sanitizer finding.
 # MIRELO_SANITIZE=OFF runs the same suite on the regular build in ./build.
-# A test that fails runs once more (both runs show in the output): now and
-# then LeakSanitizer's own exit-time scan crashes ("Tracer caught signal 11")
-# under a test that passed.
+# Failed tests are not retried, with one exception: now and then
+# LeakSanitizer's own exit-time scan crashes ("Tracer caught signal 11",
+# "LeakSanitizer has encountered a fatal error") after every test function of
+# a binary passed. Such a binary, and only such a binary, runs once more.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 if [ "${MIRELO_SANITIZE:-ON}" = "OFF" ]; then
@@ -21,4 +22,5 @@ fi
 # shellcheck source=/dev/null
 . "$root/scripts/test-env.sh"
 cd "$MIRELO_BUILD_DIR"
-exec "$root/scripts/with-keyring.sh" ctest --output-on-failure -j2 --repeat until-pass:2 "$@"
+"$root/scripts/with-keyring.sh" ctest --output-on-failure -j2 "$@" && exit 0
+"$root/scripts/lsan-crash-rerun.sh" Testing/Temporary
