@@ -4,21 +4,17 @@
 #include "lyriccache.h"
 #include "lyricparser.h"
 
-LyricLookup::LyricLookup(QNetworkAccessManager *network, LyricParser *parser, ListAccess activeList,
+LyricLookup::LyricLookup(QNetworkAccessManager *network, LyricParser *parser, Store store,
                          QObject *parent)
     : QObject(parent)
     , m_fetcher(network)
     , m_parser(parser)
-    , m_activeList(std::move(activeList))
+    , m_store(std::move(store))
 {
 }
 
-void LyricLookup::lookup(int index, Entry entry)
+void LyricLookup::lookup(const SongInfo &song, Entry entry)
 {
-    QList<SongInfo> *list = m_activeList();
-    if (!list || index < 0 || index >= list->size())
-        return;
-    SongInfo &song = (*list)[index];
     const QString songhash = song.songhash;
     const bool sameSong = makeWanted(songhash);
     const bool playing = entry == Entry::PlayByIndex || entry == Entry::PlayByHash;
@@ -32,21 +28,21 @@ void LyricLookup::lookup(int index, Entry entry)
 
     const QString cached = LyricCache::load(songhash);
     if (!cached.isEmpty()) {
-        song.lyric = cached;
+        m_store(songhash, cached);
         if (playing)
             qCDebug(lcLyrics) << "从本地缓存加载歌词";
         m_parser->parseKrc(cached);
         return;
     }
 
-    startFetch(songhash, sameSong, [this, index, songhash, entry, playing](const QString &text) {
+    startFetch(songhash, sameSong, [this, songhash, entry, playing](const QString &text) {
         if (text.isEmpty()) {
             if (playing)
                 qCWarning(lcLyrics) << "获取lyric失败";
             return;
         }
-        if (useText(songhash, text) && entry != Entry::Restore)
-            storeAt(index, songhash, text);
+        if (useText(songhash, text) && entry != Entry::Restore && m_store(songhash, text))
+            LyricCache::save(songhash, text);
     });
 }
 
@@ -85,13 +81,4 @@ bool LyricLookup::useText(const QString &songhash, const QString &text)
         return m_parser->parseKrc(text);
     qCDebug(lcLyrics).noquote() << "歌词返回时歌曲已切换，不再显示:" << songhash;
     return !LyricParser::parseLines(text).isEmpty();
-}
-
-void LyricLookup::storeAt(int index, const QString &songhash, const QString &text)
-{
-    QList<SongInfo> *list = m_activeList();
-    if (!list || index < 0 || index >= list->size() || list->at(index).songhash != songhash)
-        return;
-    (*list)[index].lyric = text;
-    LyricCache::save(songhash, text);
 }

@@ -3,7 +3,6 @@
 #include "core/songinfo.h"
 #include "lyricfetcher.h"
 
-#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -14,8 +13,9 @@ class QNetworkAccessManager;
 
 // Finds the lyric of the song that becomes current: its record, then its
 // cache file, then the music service. Results are parsed only while their
-// song is still the one most recently made current, and written back only to
-// a record that still holds that song.
+// song is still the one most recently made current, and handed back to the
+// song's records through the store; a fetched lyric goes to the cache file
+// only when some record still holds its song.
 class LyricLookup : public QObject
 {
     Q_OBJECT
@@ -29,18 +29,16 @@ public:
         Restore, // parsed only
     };
 
-    // The list the player currently plays from, asked again when replies arrive.
-    using ListAccess = std::function<QList<SongInfo> *()>;
+    // Gives a found lyric to the records of its song; false when none holds it.
+    using Store = std::function<bool(const QString &songhash, const QString &lyric)>;
 
-    LyricLookup(QNetworkAccessManager *network, LyricParser *parser, ListAccess activeList,
+    LyricLookup(QNetworkAccessManager *network, LyricParser *parser, Store store,
                 QObject *parent = nullptr);
 
-    // The song at index of the active list has become current.
-    void lookup(int index, Entry entry);
+    // The song has become current.
+    void lookup(const SongInfo &song, Entry entry);
     // A room song has become current: always asked from the service, parsed only.
     void lookupTogether(const QString &songhash);
-
-    LyricFetcher *fetcher() { return &m_fetcher; }
 
 private:
     // True when songhash was already the wanted song.
@@ -49,10 +47,9 @@ private:
     bool isWanted(const QString &songhash) const { return songhash == m_wantedHash; }
     // Parses text when its song is still wanted; true when it holds lyric lines.
     bool useText(const QString &songhash, const QString &text);
-    void storeAt(int index, const QString &songhash, const QString &text);
 
     LyricFetcher m_fetcher;
     LyricParser *m_parser;
-    ListAccess m_activeList;
+    Store m_store;
     QString m_wantedHash;
 };

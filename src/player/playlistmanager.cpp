@@ -173,20 +173,18 @@ void PlaylistManager::playIndex(int index, LyricOrigin origin)
             startPlayback(song);
         } else {
             const QString hash = song.songhash;
-            fetchSongUrl(hash, [this, index, hash, token](const QString &url) {
+            fetchSongUrl(hash, [this, hash, token](const QString &url) {
                 if (url.isEmpty()) {
                     qCWarning(lcPlayer) << "获取播放 URL 失败";
                     return;
                 }
-                QList<SongInfo> &list = activeList();
-                if (index >= list.size() || list.at(index).songhash != hash)
-                    return;
-                list[index].url = url;
+                m_queue->setUrl(hash, url);
                 // Another song chosen meanwhile keeps playing.
-                if (!m_loader->isCurrent(token))
+                const int row = m_queue->indexOf(hash);
+                if (!m_loader->isCurrent(token) || row < 0)
                     return;
-                m_queue->setCurrent(index);
-                startPlayback(list.at(index));
+                m_queue->setCurrent(row);
+                startPlayback(activeList().at(row));
             });
         }
     }
@@ -258,9 +256,8 @@ bool PlaylistManager::playFromCache(const SongInfo &song, int index)
     if (!m_loader->playCached(song, &playing))
         return false;
     m_isPaused = !playing;
-    m_queue->setCurrentQuietly(index);
+    m_queue->setCurrent(index);
     updateDominantColor(song.union_cover);
-    emit currentIndexChanged(index);
     emit currentSongChanged();
     emit isPausedChanged();
     qCDebug(lcPlayer) << "正在播放:" << song.title << "(" << song.url << ")";
@@ -299,11 +296,7 @@ void PlaylistManager::loadSongPaused(int index)
     m_addressRefreshed = song.url.isEmpty();
     lookUpLyrics(song, index, LyricOrigin::LoadPaused);
     const QString hash = song.songhash;
-    m_loader->loadPaused(song, [this, index, hash](const QString &url) {
-        QList<SongInfo> &list = activeList();
-        if (index < list.size() && list.at(index).songhash == hash)
-            list[index].url = url;
-    });
+    m_loader->loadPaused(song, [this, hash](const QString &url) { m_queue->setUrl(hash, url); });
     updateDominantColor(song.union_cover);
     m_isPaused = true;
     emit currentSongChanged();
@@ -419,7 +412,6 @@ bool PlaylistManager::refreshAddress(bool resume)
     // A stored address may have expired: one fresh address is asked for
     // before the failure counts.
     m_addressRefreshed = true;
-    const int index = currentIndex();
     const SongInfo song = currentSong();
     const qint64 position = m_engine->position();
     qCInfo(lcPlayer) << "播放地址可能已失效，重新获取:" << song.title;
@@ -427,12 +419,11 @@ bool PlaylistManager::refreshAddress(bool resume)
     m_loader->release();
     m_streamer->reset(false);
     setPausedAndNotify(true);
-    fetchSongUrl(song.songhash, [this, token, index, song, position, resume](const QString &url) {
-        QList<SongInfo> &list = activeList();
-        const bool same = index < list.size() && list.at(index).songhash == song.songhash;
-        if (same && !url.isEmpty())
-            list[index].url = url;
-        if (!m_loader->isCurrent(token) || type() != Normal || !same)
+    fetchSongUrl(song.songhash, [this, token, song, position, resume](const QString &url) {
+        if (!url.isEmpty())
+            m_queue->setUrl(song.songhash, url);
+        const int row = m_queue->indexOf(song.songhash);
+        if (!m_loader->isCurrent(token) || type() != Normal || row < 0)
             return;
         if (url.isEmpty()) {
             qCWarning(lcPlayer) << "获取播放 URL 失败";
@@ -440,7 +431,7 @@ bool PlaylistManager::refreshAddress(bool resume)
             return;
         }
         m_queue->save();
-        const SongInfo fresh = list.at(index);
+        const SongInfo fresh = activeList().at(row);
         if (!resume)
             m_loader->loadPaused(fresh, [](const QString &) {});
         else if (position > 0)
@@ -546,19 +537,19 @@ void PlaylistManager::restoreLastPlayback()
 
 void PlaylistManager::lookUpLyrics(const SongInfo &song, int index, LyricOrigin origin)
 {
-    Q_UNUSED(song) // looked up again at index when the lyric arrives
+    Q_UNUSED(index)
     switch (origin) {
     case LyricOrigin::PlayByIndex:
-        m_lyricLookup.lookup(index, LyricLookup::Entry::PlayByIndex);
+        m_lyricLookup.lookup(song, LyricLookup::Entry::PlayByIndex);
         break;
     case LyricOrigin::PlayByHash:
-        m_lyricLookup.lookup(index, LyricLookup::Entry::PlayByHash);
+        m_lyricLookup.lookup(song, LyricLookup::Entry::PlayByHash);
         break;
     case LyricOrigin::LoadPaused:
-        m_lyricLookup.lookup(index, LyricLookup::Entry::LoadPaused);
+        m_lyricLookup.lookup(song, LyricLookup::Entry::LoadPaused);
         break;
     case LyricOrigin::Restore:
-        m_lyricLookup.lookup(index, LyricLookup::Entry::Restore);
+        m_lyricLookup.lookup(song, LyricLookup::Entry::Restore);
         break;
     }
 }

@@ -189,7 +189,6 @@ private:
     friend class TogetherPlayback;
     enum class LyricOrigin { PlayByIndex, PlayByHash, LoadPaused, Restore };
 
-    QList<SongInfo> &activeList() { return m_queue->active(); }
     const QList<SongInfo> &activeList() const { return m_queue->active(); }
     SongInfo currentSong() const { return m_queue->currentSong(); }
     bool hasCurrent() const { return m_queue->hasCurrent(); }
@@ -243,6 +242,9 @@ private:
 
     LyricParser m_lyricParser;
     LyricTracker m_lyricTracker;
-    LyricLookup m_lyricLookup { &m_network, &m_lyricParser, [this] { return &activeList(); } };
+    LyricLookup m_lyricLookup { &m_network, &m_lyricParser,
+                                [this](const QString &songhash, const QString &lyric) {
+                                    return m_queue->setLyric(songhash, lyric);
+                                } };
     std::unique_ptr<TogetherPlayback> m_together;
 };

@@ -35,6 +35,59 @@ void PlayQueue::setCurrent(int index)
     emit currentIndexChanged(index);
 }
 
+bool PlayQueue::setField(QString SongInfo::*field, const QString &songhash, const QString &value)
+{
+    bool found = false;
+    for (QList<SongInfo> *list : { &m_user, &m_room }) {
+        for (SongInfo &song : *list) {
+            if (song.songhash == songhash) {
+                song.*field = value;
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
+bool PlayQueue::setUrl(const QString &songhash, const QString &url)
+{
+    if (!setField(&SongInfo::url, songhash, url))
+        return false;
+    emit urlChanged(songhash);
+    return true;
+}
+
+bool PlayQueue::setLyric(const QString &songhash, const QString &lyric)
+{
+    if (!setField(&SongInfo::lyric, songhash, lyric))
+        return false;
+    emit lyricChanged(songhash);
+    return true;
+}
+
+void PlayQueue::replaceRoom(const QList<SongInfo> &songs)
+{
+    const QString current = m_mode == Together && hasCurrent() ? currentSong().songhash : QString();
+    m_room = songs;
+    if (!current.isEmpty()) {
+        const int row = indexOf(current);
+        if (row >= 0 && row != m_current)
+            setCurrent(row);
+    }
+    emit togetherplaylistUpdated();
+}
+
+int PlayQueue::appendRoom(const SongInfo &song)
+{
+    for (qsizetype i = 0; i < m_room.size(); ++i) {
+        if (m_room.at(i).songhash == song.songhash)
+            return int(i);
+    }
+    m_room.append(song);
+    emit togetherplaylistUpdated();
+    return int(m_room.size()) - 1;
+}
+
 void PlayQueue::logActive() const
 {
     const QList<SongInfo> &list = active();
@@ -46,7 +99,7 @@ bool PlayQueue::add(const SongInfo &song)
 {
     if (indexOf(song.songhash) >= 0)
         return false;
-    active().append(song);
+    activeList().append(song);
     logActive();
     if (m_mode == Normal) {
         save();
@@ -78,7 +131,7 @@ bool PlayQueue::remove(int index)
 {
     if (!isInside(index))
         return false;
-    active().removeAt(index);
+    activeList().removeAt(index);
     // The index is adjusted before the queue is written, so that the file
     // names the same current song.
     const int before = m_current;
@@ -98,7 +151,7 @@ bool PlayQueue::remove(int index)
 
 void PlayQueue::clear()
 {
-    active().clear();
+    activeList().clear();
     m_current = -1;
     if (m_mode == Normal)
         save();

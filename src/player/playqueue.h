@@ -26,10 +26,8 @@ public:
     void setPositionSource(std::function<float()> source) { m_position = std::move(source); }
 
     Mode mode() const { return m_mode; }
-    QList<SongInfo> &active() { return m_mode == Together ? m_room : m_user; }
     const QList<SongInfo> &active() const { return m_mode == Together ? m_room : m_user; }
     const QList<SongInfo> &user() const { return m_user; }
-    QList<SongInfo> &room() { return m_room; }
     const QList<SongInfo> &room() const { return m_room; }
     const QList<SongInfo> &recent() const { return m_recent; }
 
@@ -44,8 +42,12 @@ public:
 
     // Emits currentIndexChanged.
     void setCurrent(int index);
-    // For callers that announce the change later themselves.
-    void setCurrentQuietly(int index) { m_current = index; }
+
+    // The stream address or lyric of a song, given to every record of it in
+    // either queue, wherever it stands by now; false (and no signal) when no
+    // record holds the song any more. Not written to the file by themselves.
+    bool setUrl(const QString &songhash, const QString &url);
+    bool setLyric(const QString &songhash, const QString &lyric);
 
     // Appends to the active list; false when the hash is already there.
     bool add(const SongInfo &song);
@@ -53,6 +55,12 @@ public:
     bool addNext(const SongInfo &song);
     bool remove(int index);
     void clear();
+
+    // The room's queue as the room announces it; in a room the current song
+    // stays current at its new row.
+    void replaceRoom(const QList<SongInfo> &songs);
+    // The row of the song in the room's queue, appended when it is not there.
+    int appendRoom(const SongInfo &song);
 
     // Keeps the user's current song and position while the room's queue is
     // active; currentIndexChanged(-1) and currentSongChanged follow.
@@ -76,8 +84,12 @@ Q_SIGNALS:
     void playlistUpdated();
     void togetherplaylistUpdated();
     void recentPlaylistUpdated();
+    void urlChanged(const QString &songhash);
+    void lyricChanged(const QString &songhash);
 
 private:
+    QList<SongInfo> &activeList() { return m_mode == Together ? m_room : m_user; }
+    bool setField(QString SongInfo::*field, const QString &songhash, const QString &value);
     void logActive() const;
     float position() const { return m_position ? m_position() : 0.0f; }
 

@@ -25,13 +25,7 @@ TogetherPlayback::TogetherPlayback(PlaylistManager *player)
 
 void TogetherPlayback::setTogetherPlaylist(const QJsonArray &items)
 {
-    PlaylistManager &p = *m_player;
-    QList<SongInfo> &room = p.m_queue->room();
-    const int currentIndex = p.currentIndex();
-    const bool inside = currentIndex >= 0 && currentIndex < room.size();
-    const QString current = inside ? room.at(currentIndex).songhash : QString();
-
-    room.clear();
+    QList<SongInfo> room;
     for (const QJsonValue &value : items) {
         if (!value.isObject())
             continue;
@@ -47,16 +41,7 @@ void TogetherPlayback::setTogetherPlaylist(const QJsonArray &items)
         song.added_by_avatar = text(item, "added_by_avatar");
         room.append(song);
     }
-    if (!current.isEmpty()) {
-        for (qsizetype i = 0; i < room.size(); ++i) {
-            if (room.at(i).songhash != current)
-                continue;
-            if (i != currentIndex)
-                p.m_queue->setCurrent(int(i));
-            break;
-        }
-    }
-    emit p.togetherplaylistUpdated();
+    m_player->m_queue->replaceRoom(room);
 }
 
 void TogetherPlayback::clearLastTogetherHash()
@@ -105,20 +90,9 @@ void TogetherPlayback::playTogetherSongFromServer(const QString &songUrl, const 
         p.addToRecent(song);
     song.url = songUrl;
 
-    QList<SongInfo> &room = p.m_queue->room();
-    int index = -1;
-    for (qsizetype i = 0; i < room.size(); ++i) {
-        if (room.at(i).songhash == songhash) {
-            room[i].url = songUrl;
-            index = int(i);
-            break;
-        }
-    }
-    if (index < 0) {
-        room.append(song);
-        index = int(room.size()) - 1;
-        emit p.togetherplaylistUpdated();
-    }
+    const int index = p.m_queue->appendRoom(song);
+    if (!songUrl.isEmpty())
+        p.m_queue->setUrl(songhash, songUrl);
     p.m_queue->setCurrent(index);
 
     const quint64 token = p.beginSong();
@@ -153,13 +127,10 @@ void TogetherPlayback::playTogetherSongFromServer(const QString &songUrl, const 
                 qCWarning(lcPlayer) << "一起听模式 - 无法获取歌曲URL，hash:" << songhash;
                 return;
             }
+            p.m_queue->setUrl(songhash, url);
             // A late answer for a song that is no longer the room's is dropped.
             if (songhash != p.m_lastTogetherHash || !p.m_loader->isCurrent(token))
                 return;
-            for (SongInfo &entry : p.m_queue->room()) {
-                if (entry.songhash == songhash)
-                    entry.url = url;
-            }
             if (fraction > 0)
                 startAtFraction(fraction, token);
             p.m_engine->setRemote(QUrl(url));

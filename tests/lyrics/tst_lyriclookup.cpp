@@ -4,6 +4,7 @@
 #include "lyrics/lyriclookup.h"
 #include "lyrics/lyricparser.h"
 #include "platform/cachedirectory.h"
+#include "player/playqueue.h"
 #include "scriptedlyricserver.h"
 #include "testsupport.h"
 
@@ -24,12 +25,11 @@ const QString krcB = QStringLiteral("[0,1000]<0,500,0>稻<500,500,0>香");
 const QString hashA = QStringLiteral("AAAA1111");
 const QString hashB = QStringLiteral("BBBB2222");
 
-SongInfo song(const QString &hash, const QString &lyric = QString())
+SongInfo song(const QString &hash)
 {
     SongInfo s;
     s.songhash = hash;
     s.title = hash;
-    s.lyric = lyric;
     return s;
 }
 
@@ -57,9 +57,9 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<LyricParser> m_parser;
     std::unique_ptr<LyricLookup> m_lookup;
-    QList<SongInfo> m_queue;
-    QList<SongInfo> m_room;
-    QList<SongInfo> *m_active = nullptr;
+    std::unique_ptr<PlayQueue> m_queue;
+
+    const SongInfo &at(int row) const { return m_queue->active().at(row); }
 
     // Waits until count replies have been handled.
     bool waitForReplies(QSignalSpy &finished, int count)
@@ -76,27 +76,30 @@ private slots:
         ServiceSettings::reload();
         m_network = std::make_unique<QNetworkAccessManager>();
         m_parser = std::make_unique<LyricParser>();
-        m_queue = { song(hashA), song(hashB) };
-        m_room.clear();
-        m_active = &m_queue;
-        m_lookup = std::make_unique<LyricLookup>(m_network.get(), m_parser.get(),
-                                                 [this] { return m_active; });
+        m_queue = std::make_unique<PlayQueue>();
+        m_queue->add(song(hashA));
+        m_queue->add(song(hashB));
+        m_lookup = std::make_unique<LyricLookup>(
+            m_network.get(), m_parser.get(), [this](const QString &songhash, const QString &lyric) {
+                return m_queue->setLyric(songhash, lyric);
+            });
     }
 
     void cleanup()
     {
         m_lookup.reset();
+        m_queue.reset();
         m_network.reset();
         m_server.reset();
     }
 
     void recordComesFirst()
     {
-        m_queue[0].lyric = krcA;
+        m_queue->setLyric(hashA, krcA);
         writeFile(LyricCache::filePath(hashA),
                   QJsonDocument(QJsonObject { { "lyric", krcB } }).toJson());
         QTest::ignoreMessage(QtDebugMsg, "已有歌词");
-        m_lookup->lookup(0, LyricLookup::Entry::PlayByIndex);
+        m_lookup->lookup(at(0), LyricLookup::Entry::PlayByIndex);
         QCOMPARE(firstLineText(*m_parser), QStringLiteral("晴天"));
         QTest::qWait(50);
         QVERIFY(m_server->requests().isEmpty());
@@ -109,9 +112,9 @@ private slots:
             LyricCache::filePath(hashA),
             QJsonDocument(QJsonObject { { "songhash", "other" }, { "lyric", krcA } }).toJson());
         QTest::ignoreMessage(QtDebugMsg, "从本地缓存加载歌词");
-        m_lookup->lookup(0, LyricLookup::Entry::PlayByHash);
+        m_lookup->lookup(at(0), LyricLookup::Entry::PlayByHash);
         QCOMPARE(firstLineText(*m_parser), QStringLiteral("晴天"));
-        QCOMPARE(m_queue[0].lyric, krcA);
+        QCOMPARE(at(0).lyric, krcA);
         QTest::qWait(50);
         QVERIFY(m_server->requests().isEmpty());
     }
@@ -131,7 +134,7 @@ private slots:
         CacheDirectory::ensure();
         writeFile(LyricCache::filePath(hashA), content);
         m_server->serveLyric(hashA, krcA);
-        m_lookup->lookup(0, LyricLookup::Entry::LoadPaused);
+        m_lookup->lookup(at(0), LyricLookup::Entry::LoadPaused);
         QTRY_COMPARE(firstLineText(*m_parser), QStringLiteral("晴天"));
         QCOMPARE(LyricCache::load(hashA), krcA);
     }
@@ -140,14 +143,14 @@ private slots:
     {
         m_server->serveLyric(hashA, krcA);
         QSignalSpy parsed(m_parser.get(), &LyricParser::parselyricsuc);
-        m_lookup->lookup(0, LyricLookup::Entry::PlayByIndex);
+        m_lookup->lookup(at(0), LyricLookup::Entry::PlayByIndex);
         QTRY_COMPARE(parsed.count(), 1);
 
         QCOMPARE(m_server->requests(),
                  (QStringList { "/api/search/lyric?hash=AAAA1111",
                                 "/api/lyric?id=id-AAAA1111&accesskey=key&fmt=krc&decode=true" }));
         QCOMPARE(firstLineText(*m_parser), QStringLiteral("晴天"));
-        QCOMPARE(m_queue[0].lyric, krcA);
+        QCOMPARE(at(0).lyric, krcA);
 
         QFile file(CacheDirectory::filePath(QStringLiteral("lyrics_AAAA1111.json")));
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -178,9 +181,9 @@ private slots:
         const auto how = LyricLookup::Entry(entry);
 
         m_server->serveLyric(hashB, krcB);
-        m_lookup->lookup(1, how);
+        m_lookup->lookup(at(1), how);
         QTRY_COMPARE(firstLineText(*m_parser), QStringLiteral("稻香"));
-        QCOMPARE(m_queue[1].lyric, stores ? krcB : QString());
+        QCOMPARE(at(1).lyric, stores ? krcB : QString());
         QCOMPARE(QFile::exists(LyricCache::filePath(hashB)), stores);
 
         // Song A is unknown to the service: 404 on the search.
@@ -189,24 +192,24 @@ private slots:
         if (logsFailure)
             QTest::ignoreMessage(QtWarningMsg, "获取lyric失败");
         QTest::failOnWarning(QRegularExpression(".*"));
-        m_lookup->lookup(0, how);
+        m_lookup->lookup(at(0), how);
         QVERIFY(waitForReplies(finished, 1));
         QVERIFY(m_parser->lines().isEmpty()); // B's lines are not shown under A
-        QVERIFY(m_queue[0].lyric.isEmpty());
+        QVERIFY(at(0).lyric.isEmpty());
     }
 
     void togetherParsesOnly()
     {
         m_server->serveLyric(hashA, krcA);
-        m_queue[1].lyric = krcB;
-        m_lookup->lookup(1, LyricLookup::Entry::PlayByIndex);
+        m_queue->setLyric(hashB, krcB);
+        m_lookup->lookup(at(1), LyricLookup::Entry::PlayByIndex);
         QTest::ignoreMessage(
             QtDebugMsg,
             qPrintable("一起听模式 - 歌词获取成功，长度: " + QString::number(krcA.size())));
         m_lookup->lookupTogether(hashA);
         QCOMPARE(m_parser->lines().size(), 0); // cleared while asking
         QTRY_COMPARE(firstLineText(*m_parser), QStringLiteral("晴天"));
-        QVERIFY(m_queue[0].lyric.isEmpty());
+        QVERIFY(at(0).lyric.isEmpty());
         QVERIFY(!QFile::exists(LyricCache::filePath(hashA)));
 
         QSignalSpy finished(m_network.get(), &QNetworkAccessManager::finished);
@@ -232,46 +235,52 @@ private slots:
     {
         m_server->serveLyric(hashA, krcA);
         QSignalSpy finished(m_network.get(), &QNetworkAccessManager::finished);
-        m_lookup->lookup(0, LyricLookup::Entry::PlayByIndex); // A asked from the service
-        m_queue[1].lyric = krcB;
-        m_lookup->lookup(1, LyricLookup::Entry::PlayByIndex); // B current before A answers
+        m_lookup->lookup(at(0), LyricLookup::Entry::PlayByIndex); // A asked from the service
+        m_queue->setLyric(hashB, krcB);
+        m_lookup->lookup(at(1), LyricLookup::Entry::PlayByIndex); // B current before A answers
         QCOMPARE(firstLineText(*m_parser), QStringLiteral("稻香"));
 
         QVERIFY(waitForReplies(finished, 2));
         QCOMPARE(firstLineText(*m_parser), QStringLiteral("稻香"));
         // A's lyric is still worth keeping for A.
-        QCOMPARE(m_queue[0].lyric, krcA);
+        QCOMPARE(at(0).lyric, krcA);
         QCOMPARE(LyricCache::load(hashA), krcA);
     }
 
+    // The lyric lands on the records that hold its song when it arrives, or nowhere.
     void lateReplyAfterTheListChanged_data()
     {
         QTest::addColumn<int>("change");
-        QTest::addRow("entry removed") << 0;
-        QTest::addRow("list emptied") << 1;
-        QTest::addRow("switched to room list") << 2;
+        QTest::addColumn<bool>("stored");
+        QTest::addRow("moved to another row") << 0 << true;
+        QTest::addRow("removed") << 1 << false;
+        QTest::addRow("queue emptied") << 2 << false;
+        QTest::addRow("in the room's queue too") << 3 << true;
     }
 
     void lateReplyAfterTheListChanged()
     {
         QFETCH(int, change);
+        QFETCH(bool, stored);
         m_server->serveLyric(hashB, krcB);
         QSignalSpy finished(m_network.get(), &QNetworkAccessManager::finished);
-        m_lookup->lookup(1, LyricLookup::Entry::PlayByHash);
-        if (change == 0)
-            m_queue.removeAt(0); // position 1 no longer exists
-        else if (change == 1)
-            m_queue.clear();
-        else {
-            m_room = { song(hashA), song(QStringLiteral("CCCC")) };
-            m_active = &m_room;
+        m_lookup->lookup(at(1), LyricLookup::Entry::PlayByHash);
+        if (change == 0) {
+            m_queue->remove(0);
+        } else if (change == 1) {
+            m_queue->remove(1);
+        } else if (change == 2) {
+            m_queue->clear();
+        } else {
+            m_queue->enterRoom();
+            m_queue->replaceRoom({ song(QStringLiteral("CCCC")), song(hashB) });
         }
 
         QVERIFY(waitForReplies(finished, 2));
         QCOMPARE(firstLineText(*m_parser), QStringLiteral("稻香")); // still the wanted song
-        for (const SongInfo &s : m_queue + m_room)
-            QVERIFY2(s.lyric.isEmpty(), qPrintable(s.songhash));
-        QVERIFY(!QFile::exists(LyricCache::filePath(hashB)));
+        for (const SongInfo &s : m_queue->user() + m_queue->room())
+            QCOMPARE(s.lyric, stored && s.songhash == hashB ? krcB : QString());
+        QCOMPARE(QFile::exists(LyricCache::filePath(hashB)), stored);
     }
 
     void badServiceReplies_data()
@@ -365,16 +374,17 @@ private slots:
             = QDir::cleanPath(CacheDirectory::path() + QStringLiteral("/lyrics_") + evil + ".json");
         QVERIFY(!escaped.startsWith(CacheDirectory::path()));
 
-        m_queue[0].songhash = evil;
+        m_queue->clear();
+        m_queue->add(song(evil));
         m_server->serveLyric(evil, krcA);
         QTest::ignoreMessage(QtWarningMsg, "歌曲标识不能用作缓存文件名，歌词不缓存");
-        m_lookup->lookup(0, LyricLookup::Entry::PlayByIndex);
+        m_lookup->lookup(at(0), LyricLookup::Entry::PlayByIndex);
         QTRY_COMPARE(firstLineText(*m_parser), QStringLiteral("晴天"));
         // The hash travelled as one query value, and no file was written.
         QCOMPARE(m_server->requests().first(), "/api/search/lyric?hash=" + evil);
-        QCOMPARE(m_queue[0].lyric, krcA);
+        QCOMPARE(at(0).lyric, krcA);
         QVERIFY(!QFile::exists(escaped));
-        QVERIFY(QDir(CacheDirectory::path()).entryList(QDir::Files).isEmpty());
+        QVERIFY(QDir(CacheDirectory::path()).entryList({ "lyrics_*" }, QDir::Files).isEmpty());
         QVERIFY(LyricCache::load(evil).isEmpty());
     }
 
@@ -382,22 +392,12 @@ private slots:
     {
         m_server->serveLyric(hashA, QStringLiteral("<html>服务维护中</html>"));
         QSignalSpy finished(m_network.get(), &QNetworkAccessManager::finished);
-        m_lookup->lookup(0, LyricLookup::Entry::PlayByIndex);
+        m_lookup->lookup(at(0), LyricLookup::Entry::PlayByIndex);
         QVERIFY(waitForReplies(finished, 2));
         QVERIFY(m_parser->lines().isEmpty());
         // Not kept, so that the next play asks again.
-        QVERIFY(m_queue[0].lyric.isEmpty());
+        QVERIFY(at(0).lyric.isEmpty());
         QVERIFY(!QFile::exists(LyricCache::filePath(hashA)));
-    }
-
-    void indexOutsideTheListDoesNothing()
-    {
-        QSignalSpy parsed(m_parser.get(), &LyricParser::parselyricsuc);
-        m_lookup->lookup(2, LyricLookup::Entry::PlayByIndex);
-        m_lookup->lookup(-1, LyricLookup::Entry::LoadPaused);
-        QTest::qWait(50);
-        QVERIFY(m_server->requests().isEmpty());
-        QCOMPARE(parsed.count(), 0);
     }
 };
 

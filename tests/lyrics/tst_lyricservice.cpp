@@ -71,17 +71,20 @@ private slots:
         LyricParser parser;
         SongInfo song;
         song.songhash = hash;
-        QList<SongInfo> queue { song };
-        LyricLookup lookup(&network, &parser, [&queue] { return &queue; });
-        lookup.lookup(0, LyricLookup::Entry::PlayByIndex);
+        QString stored;
+        LyricLookup lookup(&network, &parser, [&](const QString &songhash, const QString &lyric) {
+            stored = songhash == hash ? lyric : QString();
+            return true;
+        });
+        lookup.lookup(song, LyricLookup::Entry::PlayByIndex);
         QTRY_VERIFY_WITH_TIMEOUT(!parser.lines().isEmpty(), 10000);
 
         for (const LyricLine &line : parser.lines()) {
             QVERIFY(!line.text.isEmpty());
             QCOMPARE(line.charCount, line.chars.size());
         }
-        QVERIFY(!queue[0].lyric.isEmpty());
-        QCOMPARE(LyricCache::load(hash), queue[0].lyric);
+        QVERIFY(!stored.isEmpty());
+        QCOMPARE(LyricCache::load(hash), stored);
     }
 
     void unknownSongHasNoCandidates()
