@@ -83,6 +83,23 @@ public:
             qWarning("login did not succeed");
     }
 
+    // Sends a request that goes out even logged out and waits for its answer,
+    // by which time a request the manager was asked for before it would have
+    // reached the server. Returns the paths the server has seen since `mark`
+    // (an earlier requests().size()), the round trip's own last.
+    QStringList pathsAfterRoundTrip(UserManager &manager, int mark = 0)
+    {
+        QSignalSpy answered(&manager, &UserManager::captchaSent);
+        manager.sendCaptcha(QStringLiteral("13800138000"));
+        if (!answered.wait(5000))
+            qWarning("the round trip was not answered");
+        QStringList paths;
+        const QList<RecordedRequest> sent = m_server.requests();
+        for (int i = mark; i < sent.size(); ++i)
+            paths << sent.at(i).path;
+        return paths;
+    }
+
     static QByteArray loginReply(const QString &token, const QString &vipToken = QString(),
                                  const QJsonValue &userid = 123,
                                  const QString &nickname = QStringLiteral("小明"))

@@ -139,7 +139,6 @@ void TestSecretStore::destroyedContextGetsNoCallback()
     waitFor([&](QObject *c, SecretStore::Callback done) {
         store.read(QStringLiteral("token"), c, done);
     });
-    QTest::qWait(50);
     QVERIFY(!called);
 }
 

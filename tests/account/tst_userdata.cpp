@@ -46,7 +46,8 @@ private slots:
 
 private:
     // Sends the kind's request and waits until its reply has been handled.
-    void fetch(Kind kind, const ScriptedReply &reply);
+    // Every reply but a failed detail one ends in a signal (`answered`).
+    void fetch(Kind kind, const ScriptedReply &reply, bool answered = true);
     // The file of the account logged in by init() (userid 123).
     QString cacheFile(const QString &name) const
     {
@@ -73,7 +74,7 @@ void TestUserData::cleanup()
     m_fixture.reset();
 }
 
-void TestUserData::fetch(Kind kind, const ScriptedReply &reply)
+void TestUserData::fetch(Kind kind, const ScriptedReply &reply, bool answered)
 {
     static const QHash<Kind, QString> paths {
         { Kind::Detail, QStringLiteral("/api/user/detail") },
@@ -83,6 +84,11 @@ void TestUserData::fetch(Kind kind, const ScriptedReply &reply)
     ScriptedHttpServer &server = m_fixture->server();
     server.setReply(paths.value(kind), reply);
     const int before = server.requests().size();
+    QSignalSpy detail(m_manager.get(), &UserManager::userDetailReceived);
+    QSignalSpy playlists(m_manager.get(), &UserManager::userPlaylistReceived);
+    QSignalSpy tracks(m_manager.get(), &UserManager::playlistDetailReceived);
+    QSignalSpy playlistsFailed(m_manager.get(), &UserManager::userPlaylistFailed);
+    QSignalSpy tracksFailed(m_manager.get(), &UserManager::playlistDetailFailed);
     switch (kind) {
     case Kind::Detail:
         m_manager->fetchUserDetail();
@@ -94,9 +100,19 @@ void TestUserData::fetch(Kind kind, const ScriptedReply &reply)
         m_manager->fetchPlaylistDetail(playlistId);
         break;
     }
-    // The reply is handled within the same turn of the event loop it arrives in.
     QTRY_VERIFY(server.requests().size() > before);
+    const auto outcomes = [&] {
+        return detail.count() + playlists.count() + tracks.count() + playlistsFailed.count()
+            + tracksFailed.count();
+    };
+    if (kind != Kind::Detail || answered) {
+        QTRY_COMPARE(outcomes(), 1);
+        return;
+    }
+    // A detail request that gets no usable reply ends without a signal: there
+    // is nothing to wait on but the reply's time to arrive.
     QTest::qWait(100);
+    QCOMPARE(outcomes(), 0);
 }
 
 void TestUserData::replies_data()
@@ -143,7 +159,7 @@ void TestUserData::replies()
     QSignalSpy playlistsFailed(m_manager.get(), &UserManager::userPlaylistFailed);
     QSignalSpy tracksFailed(m_manager.get(), &UserManager::playlistDetailFailed);
     LogCapture log;
-    fetch(kind, reply);
+    fetch(kind, reply, delivered);
 
     QSignalSpy *const expected = kind == Kind::Detail ? &detail
         : kind == Kind::Playlists                     ? &playlists
@@ -266,10 +282,10 @@ void TestUserData::loggedOutSendsNothing()
     m_manager->fetchUserDetail();
     m_manager->fetchUserPlaylist(1, 20);
     m_manager->fetchPlaylistDetail(playlistId);
-    QTest::qWait(100);
-    QVERIFY(m_fixture->server().requests().isEmpty());
     QVERIFY2(log.lines().isEmpty(), qPrintable(log.all()));
     QCOMPARE(loading.count(), 0);
+    QCOMPARE(m_fixture->pathsAfterRoundTrip(*m_manager),
+             QStringList { QStringLiteral("/api/captcha/sent") });
 }
 
 void TestUserData::laterPageReplacesFile()
@@ -424,17 +440,24 @@ void TestUserData::cacheBelongsToTheAccount()
 
 void TestUserData::lateReplyForAnotherAccountIsDropped()
 {
+    const QString path = QStringLiteral("/api/user/playlist");
+    m_fixture->server().queueReply(
+        path, ScriptedReply::json(R"({"status":1,"data":{"info":[{"name":"A"}]}})", 200, 600));
     m_fixture->server().setReply(
-        QStringLiteral("/api/user/playlist"),
-        ScriptedReply::json(R"({"status":1,"data":{"info":[{"name":"A"}]}})", 200, 600));
+        path, ScriptedReply::json(R"({"status":1,"data":{"info":[{"name":"B"}]}})", 200, 600));
     QSignalSpy received(m_manager.get(), &UserManager::userPlaylistReceived);
     m_manager->fetchUserPlaylist();
-    QTRY_COMPARE(m_fixture->server().requests().size(), 1);
+    QTRY_COMPARE(m_fixture->server().requests(path).size(), 1);
     m_manager->logout();
     logInAs(456);
-    QTest::qWait(900);
-    QCOMPARE(received.count(), 0);
-    QVERIFY(m_manager->loadCachedPlaylists().isEmpty());
+    // The new account's own request is answered after the late one.
+    m_manager->fetchUserPlaylist();
+    QTRY_COMPARE(received.count(), 1);
+    const auto names = [](const QVariantMap &reply) {
+        return reply.value("data").toMap().value("info").toList().first().toMap().value("name");
+    };
+    QCOMPARE(names(received.first().first().toMap()), QStringLiteral("B"));
+    QCOMPARE(names(m_manager->loadCachedPlaylists()), QStringLiteral("B"));
     QVERIFY(!QDir(m_fixture->cachePath()).exists(QStringLiteral("account_123")));
 }
 

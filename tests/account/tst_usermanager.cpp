@@ -236,8 +236,8 @@ void TestUserManager::emptyInputsSendNothing()
     QCOMPARE(log.message, message);
     QVERIFY(!log.ok);
     QVERIFY(!manager->isLoading());
-    QTest::qWait(50);
-    QVERIFY(server().requests().isEmpty());
+    QCOMPARE(m_fixture->pathsAfterRoundTrip(*manager),
+             QStringList { QStringLiteral("/api/captcha/sent") });
 }
 
 void TestUserManager::captchaReplies_data()
@@ -410,8 +410,8 @@ void TestUserManager::renewalWhileLoggedOut()
     manager->refreshToken();
     QCOMPARE(log.names, QStringList { "tokenRefresh" });
     QVERIFY(!log.ok);
-    QTest::qWait(50);
-    QVERIFY(server().requests().isEmpty());
+    QCOMPARE(m_fixture->pathsAfterRoundTrip(*manager),
+             QStringList { QStringLiteral("/api/captcha/sent") });
 }
 
 void TestUserManager::failedRenewalIsRetried()
@@ -458,8 +458,9 @@ void TestUserManager::logout()
     QVERIFY(!QFile::exists(m_fixture->cachePath()
                            + QStringLiteral("/account_123/user_detail_cache.json")));
     QVERIFY(manager->loadCachedUserDetail().isEmpty());
-    QTest::qWait(50);
-    QCOMPARE(server().requests().size(), 1); // only the login itself
+    // Only the login itself before.
+    QCOMPARE(m_fixture->pathsAfterRoundTrip(*manager, 1),
+             QStringList { QStringLiteral("/api/captcha/sent") });
 }
 
 MIRELO_SECRET_STORE_TEST_MAIN(TestUserManager, SecretStoreModes::Modes::AbsentOnly)
