@@ -104,8 +104,14 @@ void TestGetHostSearch::emptyUrlSendsNothing()
     m_server.clearRequests();
     hot.fetchhostserachData(QString());
     QCOMPARE(log.matching(QStringLiteral("Empty URL provided")).size(), 1);
-    QTest::qWait(100);
-    QVERIFY(m_server.requests().isEmpty());
+    // An answered request after it: one sent before would have arrived first.
+    QSignalSpy spy(&hot, &GetHostSearch::hostsearchitemsChanged);
+    m_server.queueReply(
+        QStringLiteral("/api/search/hot"),
+        ScriptedReply::json(R"({"data":{"list":[{"keywords":[{"keyword":"k"}]}]}})"));
+    hot.fetchhostserachData(hotUrl());
+    QTRY_COMPARE(spy.count(), 1);
+    QCOMPARE(m_server.requests().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestGetHostSearch)

@@ -90,7 +90,8 @@ void TestHttpGetRequester::outcomes()
     Outcome outcome(&requester);
     requester.fetchData(url());
     QTRY_COMPARE(outcome.events, events);
-    // Nothing else follows.
+    // Nothing else follows, not even the timeout: its timer, started before,
+    // would fire within a longer wait (no event marks that it did not).
     QTest::qWait(400);
     QCOMPARE(outcome.events, events);
     if (events.contains(QStringLiteral("data")))
@@ -111,6 +112,7 @@ void TestHttpGetRequester::newerRequestReplacesOlder()
     requester.fetchData(url(QStringLiteral("/slow")));
     requester.fetchData(url(QStringLiteral("/fast")));
     QTRY_COMPARE(outcome.events, QStringList { "data" });
+    // Longer than the delay of the replaced reply.
     QTest::qWait(400);
     QCOMPARE(outcome.events, QStringList { "data" });
     QCOMPARE(outcome.bodies, QList<QByteArray> { "second" });
@@ -121,6 +123,7 @@ void TestHttpGetRequester::newerRequestReplacesOlder()
     requester.fetchData(url(QStringLiteral("/hang")));
     QTRY_COMPARE(m_server.requests(QStringLiteral("/hang")).size(), 1);
     requester.fetchData(url(QStringLiteral("/fast")));
+    // Longer than the timeout of the replaced request.
     QTest::qWait(900);
     QCOMPARE(outcome.events, QStringList { "data" });
 }
@@ -167,6 +170,7 @@ void TestHttpGetRequester::finishedRequestDoesNotTimeOut()
     Outcome outcome(&requester);
     requester.fetchData(url());
     QTRY_COMPARE(outcome.events, QStringList { "data" });
+    // Longer than the timeout, whose timer was started before.
     QTest::qWait(500);
     QCOMPARE(outcome.events, QStringList { "data" });
 }

@@ -339,12 +339,15 @@ void TestRecommendation::refreshDrawsEveryCategory()
     // Only the last refresh is answered; it asks for six playlists of the drawn category.
     QSignalSpy changed(&recommendation, &Recommendation::topPlaylistsChanged);
     QVERIFY(changed.wait());
-    QTest::qWait(200);
-    QCOMPARE(changed.count(), 1);
     const RecordedRequest last = m_server.requests(topPlaylistPath).last();
     QCOMPARE(last.queryKeys(), QStringList({ "pagesize", "category_id" }));
     QCOMPARE(last.queryValue(QStringLiteral("pagesize")), QStringLiteral("6"));
     QCOMPARE(last.queryValue(QStringLiteral("category_id")), lines.last().mid(prefix.size()));
+    // One more refresh, answered: the replaced ones, sent before it, would
+    // have been answered first.
+    recommendation.refreshTopPlaylists();
+    QVERIFY(changed.wait());
+    QCOMPARE(changed.count(), 2);
 }
 
 void TestRecommendation::tracksKeptUntilReply()

@@ -285,8 +285,11 @@ void TestSearchComplex::fetchMoreIgnored()
     pageSpy.clear();
     search.fetchMore(); // nothing more
     QCOMPARE(pageSpy.count(), 0);
-    QTest::qWait(50);
-    QCOMPARE(m_server.requests(searchPath).size(), 2);
+    // A request sent before an answered search would have arrived first.
+    searchAndWait(search, QStringLiteral("next"), page(0, 1, 0));
+    const auto sent = m_server.requests(searchPath);
+    QCOMPARE(sent.size(), 3);
+    QCOMPARE(sent.last().queryValue(QStringLiteral("keywords")), QStringLiteral("next"));
 }
 
 void TestSearchComplex::keywordTravelsAsOneValue_data()
@@ -325,8 +328,11 @@ void TestSearchComplex::emptyKeyword()
     QCOMPARE(log.matching(QStringLiteral("Empty keyword provided")).size(), 1);
     QVERIFY(signalLog.names.isEmpty());
     QCOMPARE(search.items().size(), 20);
-    QTest::qWait(50);
-    QCOMPARE(m_server.requests(searchPath).size(), 1);
+    // A request sent before an answered search would have arrived first.
+    searchAndWait(search, QStringLiteral("next"), page(0, 1, 0));
+    const auto sent = m_server.requests(searchPath);
+    QCOMPARE(sent.size(), 2);
+    QCOMPARE(sent.last().queryValue(QStringLiteral("keywords")), QStringLiteral("next"));
 }
 
 void TestSearchComplex::totalBelowItemCountStopsPaging()

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -67,6 +68,15 @@ private:
         return QTest::qWaitFor([&] { return finished.count() >= count; }, 5000);
     }
 
+    // Requests go out during the call that sends them; one that went out is
+    // unfinished until the event loop brings its reply.
+    bool requestUnderWay() const
+    {
+        const auto replies = m_network->findChildren<QNetworkReply *>();
+        return std::any_of(replies.begin(), replies.end(),
+                           [](const QNetworkReply *reply) { return !reply->isFinished(); });
+    }
+
 private slots:
     void init()
     {
@@ -101,7 +111,7 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, "已有歌词");
         m_lookup->lookup(at(0), LyricLookup::Entry::PlayByIndex);
         QCOMPARE(firstLineText(*m_parser), QStringLiteral("晴天"));
-        QTest::qWait(50);
+        QVERIFY(!requestUnderWay());
         QVERIFY(m_server->requests().isEmpty());
     }
 
@@ -115,7 +125,7 @@ private slots:
         m_lookup->lookup(at(0), LyricLookup::Entry::PlayByHash);
         QCOMPARE(firstLineText(*m_parser), QStringLiteral("晴天"));
         QCOMPARE(at(0).lyric, krcA);
-        QTest::qWait(50);
+        QVERIFY(!requestUnderWay());
         QVERIFY(m_server->requests().isEmpty());
     }
 
@@ -352,7 +362,7 @@ private slots:
         QStringList got;
         fetcher.fetchLyricInfo(hashA, [&got](const QString &text) { got << text; });
         QVERIFY(waitForReplies(finished, requests));
-        QTest::qWait(20); // a wrongly sent further request would show up now
+        QVERIFY(!requestUnderWay());
 
         QCOMPARE(m_server->requests().size(), requests);
         QCOMPARE(got, received);

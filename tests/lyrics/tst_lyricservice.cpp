@@ -97,9 +97,12 @@ private slots:
         fetcher.fetchLyricInfo(QStringLiteral("0000000000000000000000000000DEAD"),
                                [&called](const QString &) { called = true; });
         QVERIFY(finished.wait(10000));
-        QTest::qWait(50);
         QCOMPARE(finished.count(), 1);
         QVERIFY(!called);
+        // No further request went out.
+        const auto replies = network.findChildren<QNetworkReply *>();
+        for (const QNetworkReply *reply : replies)
+            QVERIFY(reply->isFinished());
     }
 };
 

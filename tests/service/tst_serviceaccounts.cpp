@@ -175,6 +175,7 @@ void TestServiceAccounts::codeExpires()
     QVERIFY(succeeded(HttpFetch::post(sent).json()));
     const QString code = shortLived.waitForSmsCode(QStringLiteral("13700000000"));
     QVERIFY(shortLived.log().contains("(valid for 1 s)"));
+    // The code's lifetime itself has to pass.
     QTest::qWait(1500);
     const QJsonObject reply
         = HttpFetch::post(HttpFetch::url(shortLived.baseUrl(), QStringLiteral("/login/cellphone"),
@@ -244,6 +245,7 @@ void TestServiceAccounts::expiredTokenRefused()
     QVERIFY2(shortLived.start(), qPrintable(shortLived.errorString()));
     const Login login = smsLogin(shortLived, QStringLiteral("13500000000"));
     QVERIFY(!login.token.isEmpty());
+    // The token's lifetime itself has to pass.
     QTest::qWait(2100);
     const QJsonObject reply
         = HttpFetch::post(HttpFetch::url(shortLived.baseUrl(), QStringLiteral("/login/token"),

@@ -326,17 +326,20 @@ void TestAppUpdater::downloadWithoutAddressFailsAndWhileRunningIsIgnored()
     QCOMPARE(m_updater->installerPath(), QString());
     failed.clear();
 
-    m_server->setInstaller(installerBody(200 * 1024));
-    offer("slow", QStringLiteral("ab"));
+    const QByteArray body = installerBody(200 * 1024);
+    m_server->setInstaller(body);
+    offer("slow", QString::fromLatin1(md5Hex(body)));
     const qsizetype before = m_server->installerRequests().size();
+    QSignalSpy finished(m_updater.get(), &AppUpdater::downloadFinished);
     m_updater->downloadUpdate();
     QCOMPARE(downloading.count(), 1);
     const int progressSoFar = static_cast<int>(progress.count());
     m_updater->downloadUpdate();
     QCOMPARE(downloading.count(), 1);
     QCOMPARE(progress.count(), progressSoFar);
-    QTRY_COMPARE(m_server->installerRequests().size(), before + 1);
-    QTest::qWait(100);
+    // A second download would have been asked for at once, long before the
+    // first one ends.
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
     QCOMPARE(m_server->installerRequests().size(), before + 1);
     QCOMPARE(failed.count(), 0);
 }
@@ -389,7 +392,9 @@ void TestAppUpdater::unsafeVersionWritesNothing()
     QCOMPARE(failed.count(), 1);
     QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("Invalid installer version"));
     QCOMPARE(downloading.count(), 0);
-    QTest::qWait(100);
+    // A check answered by the same server: a download asked for before it
+    // would have arrived by now.
+    offer("files", QStringLiteral("ab"), version);
     QCOMPARE(m_server->installerRequests().size(), before);
     QVERIFY(QDir(m_temp->path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     QVERIFY(QDir(m_temp->path() + QStringLiteral("/.."))
@@ -529,7 +534,8 @@ void TestAppUpdater::cancelMidDownload()
     QCOMPARE(m_updater->downloadProgress(), 0.0);
     QVERIFY(!QFile::exists(path));
 
-    QTest::qWait(300);
+    // Nothing of the cancelled download arrives after an answered check.
+    offer("slow", QString::fromLatin1(md5Hex(body)));
     QCOMPARE(failed.count(), 1);
     QCOMPARE(finished.count(), 0);
     QVERIFY(!QFile::exists(path));

@@ -41,6 +41,7 @@ private:
     void startApplication();
     void serveCheck(const QString &version, const QString &url = {}, const QByteArray &md5 = {});
     QObject *dialog() const;
+    AppUpdater *updater() const;
     QQuickItem *item(const char *name) const;
     QString text(const char *name) const;
     void click(const char *name);
@@ -105,6 +106,14 @@ QObject *TestUpdateCheckFlow::dialog() const
     return m_app->mainWindow()->findChild<QObject *>(QStringLiteral("updateDialog"));
 }
 
+AppUpdater *TestUpdateCheckFlow::updater() const
+{
+    return m_app->engine()
+        ->rootContext()
+        ->contextProperty(QStringLiteral("appUpdater"))
+        .value<AppUpdater *>();
+}
+
 QQuickItem *TestUpdateCheckFlow::item(const char *name) const
 {
     return m_app->mainWindow()->findChild<QQuickItem *>(QString::fromLatin1(name));
@@ -140,6 +149,8 @@ void TestUpdateCheckFlow::automaticCheckOpensOnlyWithUpdate()
 
     m_service->setReply(QStringLiteral("/api/app/checkupdate"), ScriptedReply::json(reply));
     startApplication();
+    QSignalSpy checked(updater(), &AppUpdater::checkFinished);
+    QSignalSpy failed(updater(), &AppUpdater::checkFailed);
     const QString path = QStringLiteral("/api/app/checkupdate");
     QTRY_COMPARE_WITH_TIMEOUT(m_service->requests(path).size(), 1, 10000);
     QVERIFY2(m_sinceStart.elapsed() >= 4900, qPrintable(QString::number(m_sinceStart.elapsed())));
@@ -153,7 +164,8 @@ void TestUpdateCheckFlow::automaticCheckOpensOnlyWithUpdate()
         QCOMPARE(text("updateTitle"), QStringLiteral("发现新版本"));
         QCOMPARE(text("primaryButton"), QStringLiteral("立即更新"));
     } else {
-        QTest::qWait(500);
+        QTRY_COMPARE(failed.count(), 1);
+        QCOMPARE(checked.count(), 0);
         QVERIFY(!dialog()->property("visible").toBool());
     }
 }
@@ -162,9 +174,10 @@ void TestUpdateCheckFlow::manualCheckAlwaysOpens()
 {
     serveCheck(QStringLiteral("0.5.6"));
     startApplication();
+    QSignalSpy checked(updater(), &AppUpdater::checkFinished);
     const QString path = QStringLiteral("/api/app/checkupdate");
-    QTRY_COMPARE_WITH_TIMEOUT(m_service->requests(path).size(), 1, 10000);
-    QTest::qWait(500);
+    QTRY_COMPARE_WITH_TIMEOUT(checked.count(), 1, 10000);
+    QCOMPARE(checked.first().first().toBool(), false);
     QVERIFY(!dialog()->property("visible").toBool());
 
     click("updateCheckButton");
@@ -231,10 +244,7 @@ void TestUpdateCheckFlow::installEndsEventLoop()
                QCryptographicHash::hash(script, QCryptographicHash::Md5).toHex());
     startApplication();
 
-    auto *updater = m_app->engine()
-                        ->rootContext()
-                        ->contextProperty(QStringLiteral("appUpdater"))
-                        .value<AppUpdater *>();
+    AppUpdater *const updater = this->updater();
     QVERIFY(updater);
     QTRY_VERIFY_WITH_TIMEOUT(dialog()->property("opened").toBool(), 10000);
     QSignalSpy downloaded(updater, &AppUpdater::downloadFinished);
