@@ -372,22 +372,22 @@ void TestRoomServerGuards::dropsMembersThatDoNotRead()
                  .isEmpty());
 
     const int mark = static_cast<int>(watcher->received.size());
-    // Every queue change goes to everyone, for longer than the idle timeout:
-    // what waits for the sleeper grows beyond what the network holds.
-    int sent = 0;
-    const auto addSongs = [&adders, &sent] {
-        for (size_t i = 0; i < adders.size(); ++i) {
-            QJsonObject params
-                = songParams(QStringLiteral("s%1").arg(sent++), QString(200, QChar(0x6B4C)));
-            params["coverurl"] = "https://img.example/" + QString(990, QLatin1Char('c'));
-            adders[i]->sendRequest(205, QString::number(i + 1), params);
-        }
-    };
-    for (int round = 0; round < 25; ++round)
-        addSongs();
-    QTimer adding;
-    QObject::connect(&adding, &QTimer::timeout, addSongs);
-    adding.start(150);
+    // Every queue change sends the whole queue to everyone: megabytes wait
+    // for the sleeper, far more than the network holds for it. The title is
+    // short enough for the singer ("Singer " and the title) to be accepted.
+    const int songs = 75;
+    for (int n = 0; n < songs; ++n) {
+        QJsonObject params = songParams(QStringLiteral("s%1").arg(n), QString(190, QChar(0x6B4C)));
+        params["coverurl"] = "https://img.example/" + QString(990, QLatin1Char('c'));
+        adders[n % adders.size()]->sendRequest(205, QString::number(n % adders.size() + 1), params);
+    }
+    QVERIFY(!watcher
+                 ->waitFor(
+                     [](const QJsonObject &o) {
+                         return isAction(o, 210) && o.value("playlist").toArray().size() == songs;
+                     },
+                     10000, mark)
+                 .isEmpty());
     // Gone from the room once idle, not once it has read its backlog.
     const QJsonObject left = watcher->waitFor(
         [](const QJsonObject &o) {
