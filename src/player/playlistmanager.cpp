@@ -16,12 +16,19 @@ constexpr int damagedCheckDelayMs = 200;
 PlaylistManager::PlaylistManager(QObject *parent)
     : QObject(parent)
     , m_queue(new PlayQueue(this))
+    , m_state(new PlaybackState(this))
     , m_loader(new SongLoader(&m_network, this))
     , m_engine(m_loader->engine())
     , m_streamer(m_loader->streamer())
     , m_cover(new CoverColor(&m_network, this))
-    , m_together(std::make_unique<TogetherPlayback>(this))
+    , m_together(new TogetherPlayback(m_queue, m_loader, m_state, this))
 {
+    connect(m_state, &PlaybackState::pausedChanged, this, &PlaylistManager::isPausedChanged);
+    connect(m_together, &TogetherPlayback::roomSongStarted, this, [this](const SongInfo &song) {
+        updateDominantColor(song.union_cover);
+        emit currentSongChanged();
+        m_lyricLookup.lookupTogether(song.songhash);
+    });
     m_queue->setPositionSource([this] { return m_percent; });
     connect(m_queue, &PlayQueue::currentIndexChanged, this, &PlaylistManager::currentIndexChanged);
     connect(m_queue, &PlayQueue::currentSongChanged, this, &PlaylistManager::currentSongChanged);
@@ -96,12 +103,6 @@ SongInfo PlaylistManager::makeSong(const QString &title, const QString &songhash
     return song;
 }
 
-void PlaylistManager::setPausedAndNotify(bool paused)
-{
-    m_isPaused = paused;
-    emit isPausedChanged();
-}
-
 // ---- queue ----------------------------------------------------------------
 
 bool PlaylistManager::addSong(const QString &title, const QString &songhash,
@@ -131,12 +132,11 @@ void PlaylistManager::setPlaylistType(int newType)
     if (newType == type())
         return;
     if (newType == Together) {
-        m_engine->pause();
-        m_streamer->cancelBuffering();
+        m_loader->pause();
         setPausedAndNotify(true);
         m_queue->enterRoom();
     } else if (newType == Normal) {
-        m_lastTogetherHash.clear();
+        clearLastTogetherHash();
         const int restored = m_queue->leaveRoom();
         if (restored >= 0)
             loadSongPaused(restored);
@@ -196,17 +196,14 @@ void PlaylistManager::playIndex(int index, LyricOrigin origin)
 void PlaylistManager::playstop()
 {
     // While buffering the player is held, but the user sees a playing song.
-    if (m_engine->isPlaying() || (isBuffering() && !m_isPaused)) {
-        m_engine->pause();
-        m_streamer->cancelBuffering();
-        m_isPaused = true;
+    if (m_engine->isPlaying() || (isBuffering() && !isPaused())) {
+        m_loader->pause();
+        setPausedAndNotify(true);
     } else if (!m_engine->hasSource()) {
         qCDebug(lcPlayer) << "没设置URL，无法播放!";
-        return;
     } else {
-        m_isPaused = !startPlayer();
+        setPausedAndNotify(!m_loader->play());
     }
-    emit isPausedChanged();
 }
 
 void PlaylistManager::setposistion(float positionvalue)
@@ -214,11 +211,10 @@ void PlaylistManager::setposistion(float positionvalue)
     const auto target
         = static_cast<qint64>(static_cast<float>(m_engine->duration()) * positionvalue);
     if (m_engine->isPlaying()) {
-        m_streamer->seek(target);
+        m_loader->seek(target);
     } else if (m_engine->hasSource()) {
         // A seek into the part still downloading resumes on its own.
-        m_isPaused = m_streamer->seek(target) ? !startPlayer() : false;
-        emit isPausedChanged();
+        setPausedAndNotify(m_loader->seek(target) ? !m_loader->play() : false);
     } else {
         qCDebug(lcPlayer) << "未在播放状态且无有效源";
     }
@@ -226,21 +222,18 @@ void PlaylistManager::setposistion(float positionvalue)
 
 void PlaylistManager::pauseOrResume(bool pause)
 {
-    const bool playing = m_engine->isPlaying() || (isBuffering() && !m_isPaused);
+    const bool playing = m_engine->isPlaying() || (isBuffering() && !isPaused());
     if (pause && playing) {
-        m_engine->pause();
-        m_streamer->cancelBuffering();
+        m_loader->pause();
         setPausedAndNotify(true);
     } else if (!pause && !playing) {
-        setPausedAndNotify(!startPlayer());
+        setPausedAndNotify(!m_loader->play());
     }
 }
 
 void PlaylistManager::seekToFraction(double fraction)
 {
-    const qint64 length = m_engine->duration();
-    if (length > 0)
-        m_streamer->seek(static_cast<qint64>(static_cast<double>(length) * fraction));
+    m_loader->seekToFraction(fraction);
 }
 
 // ---- sources --------------------------------------------------------------
@@ -255,11 +248,10 @@ bool PlaylistManager::playFromCache(const SongInfo &song, int index)
     bool playing = false;
     if (!m_loader->playCached(song, &playing))
         return false;
-    m_isPaused = !playing;
     m_queue->setCurrent(index);
     updateDominantColor(song.union_cover);
     emit currentSongChanged();
-    emit isPausedChanged();
+    setPausedAndNotify(!playing);
     qCDebug(lcPlayer) << "正在播放:" << song.title << "(" << song.url << ")";
     if (!song.songhash.isEmpty())
         addToRecent(song);
@@ -282,8 +274,7 @@ void PlaylistManager::startPlayback(const SongInfo &song)
 
 void PlaylistManager::onStreamStarted(const SongInfo &song, bool playing)
 {
-    m_isPaused = !playing;
-    emit isPausedChanged();
+    setPausedAndNotify(!playing);
     qCDebug(lcPlayer) << "正在播放:" << song.title << "(" << song.url << ")";
 }
 
@@ -298,16 +289,13 @@ void PlaylistManager::loadSongPaused(int index)
     const QString hash = song.songhash;
     m_loader->loadPaused(song, [this, hash](const QString &url) { m_queue->setUrl(hash, url); });
     updateDominantColor(song.union_cover);
-    m_isPaused = true;
     emit currentSongChanged();
-    emit isPausedChanged();
+    setPausedAndNotify(true);
 }
 
 void PlaylistManager::unloadSong()
 {
-    m_loader->begin();
-    m_loader->release();
-    m_streamer->reset(false);
+    m_loader->unload();
     m_percent = 0;
     m_percentstr = formatTime(0);
     m_duration = formatTime(0);
@@ -333,7 +321,7 @@ void PlaylistManager::handlePosition(qint64 position)
     m_percent = static_cast<float>(position) / static_cast<float>(length);
     m_percentstr = formatTime(position);
     emit percentChanged();
-    m_streamer->onPosition(m_percent);
+    m_loader->followPosition(m_percent);
     advanceLyrics(position);
 }
 
@@ -343,14 +331,13 @@ void PlaylistManager::handleMediaStatus(QMediaPlayer::MediaStatus status)
         const qint64 length = m_engine->duration();
         m_duration = formatTime(length);
         emit durationChanged();
-        if (type() == Together && m_pendingSeekFraction > 0) {
+        if (type() == Together && m_state->pendingSeek() > 0) {
             const auto target
-                = static_cast<qint64>(static_cast<double>(length) * m_pendingSeekFraction);
-            m_pendingSeekFraction = 0;
+                = static_cast<qint64>(static_cast<double>(length) * m_state->takePendingSeek());
             const quint64 token = m_loader->token();
             QTimer::singleShot(0, this, [this, token, target] {
                 if (m_loader->isCurrent(token))
-                    m_streamer->seek(target);
+                    m_loader->seek(target);
             });
         }
         return;
@@ -370,7 +357,7 @@ void PlaylistManager::handleMediaStatus(QMediaPlayer::MediaStatus status)
 
 void PlaylistManager::handleMediaError(QMediaPlayer::Error error, const QString &errorString)
 {
-    if (!m_recovery.isRepairing() && !m_engine->isLocalFile() && refreshAddress(!m_isPaused)) {
+    if (!m_recovery.isRepairing() && !m_engine->isLocalFile() && refreshAddress(!isPaused())) {
         qCWarning(lcPlayer) << "播放出错:" << errorString;
         return;
     }
@@ -415,9 +402,7 @@ bool PlaylistManager::refreshAddress(bool resume)
     const SongInfo song = currentSong();
     const qint64 position = m_engine->position();
     qCInfo(lcPlayer) << "播放地址可能已失效，重新获取:" << song.title;
-    const quint64 token = m_loader->begin();
-    m_loader->release();
-    m_streamer->reset(false);
+    const quint64 token = m_loader->unload();
     setPausedAndNotify(true);
     fetchSongUrl(song.songhash, [this, token, song, position, resume](const QString &url) {
         if (!url.isEmpty())
@@ -476,31 +461,9 @@ void PlaylistManager::setTogetherPlaylist(const QJsonArray &items)
     m_together->setTogetherPlaylist(items);
 }
 
-void PlaylistManager::playTogetherSongFromServer(const QString &songUrl, const QString &songname,
-                                                 const QString &songhash, const QString &singername,
-                                                 const QString &coverUrl, const QString &albumName,
-                                                 const QString &duration)
+void PlaylistManager::playTogetherSongFromServer(const SongInfo &song)
 {
-    m_together->playTogetherSongFromServer(songUrl, songname, songhash, singername, coverUrl,
-                                           albumName, duration);
-}
-
-void PlaylistManager::clearLastTogetherHash()
-{
-    m_together->clearLastTogetherHash();
-}
-
-quint64 PlaylistManager::beginSong()
-{
-    return m_loader->begin();
-}
-
-void PlaylistManager::onceLoaded(quint64 token, std::function<void()> action)
-{
-    m_engine->whenLoaded([this, token, action = std::move(action)] {
-        if (m_loader->isCurrent(token))
-            action();
-    });
+    m_together->playRoomSong(song);
 }
 
 // ---- persistence ----------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "lyrics/lyricparser.h"
 #include "lyrics/lyrictracker.h"
 #include "playbackrecovery.h"
+#include "playbackstate.h"
 #include "playerengine.h"
 #include "playqueue.h"
 #include "songloader.h"
@@ -22,7 +23,6 @@
 #include <QVariantList>
 
 #include <functional>
-#include <memory>
 
 class TogetherPlayback;
 
@@ -70,7 +70,7 @@ public:
     int currentIndex() const { return m_queue->current(); }
     QString currentTitle() const { return currentSong().title; }
     QString currentsingername() const { return currentSong().singername; }
-    bool isPaused() const { return m_isPaused; }
+    bool isPaused() const { return m_state->isPaused(); }
     QString union_cover() const { return currentSong().union_cover; }
     QString dominantColor() const { return m_dominantColor; }
     float percent() const { return m_percent; }
@@ -123,14 +123,11 @@ public:
     void setPlaylistType(int newType);
     void pauseOrResume(bool pause);
     void seekToFraction(double fraction);
-    void setPendingSeekFraction(double fraction) { m_pendingSeekFraction = fraction; }
-    // The room's queue and song (togetherplayback.cpp).
+    void setPendingSeekFraction(double fraction) { m_state->setPendingSeek(fraction); }
+    // The room's queue and song.
     void setTogetherPlaylist(const QJsonArray &items);
-    void playTogetherSongFromServer(const QString &songUrl, const QString &songname,
-                                    const QString &songhash, const QString &singername,
-                                    const QString &coverUrl, const QString &albumName,
-                                    const QString &duration);
-    void clearLastTogetherHash();
+    void playTogetherSongFromServer(const SongInfo &song);
+    void clearLastTogetherHash() { m_state->setLastRoomSong(QString()); }
 
     using UrlCallback = std::function<void(const QString &url)>;
     void fetchSongUrl(const QString &songhash, UrlCallback callback)
@@ -161,7 +158,7 @@ public:
 
     QMediaPlayer *mediaPlayer() const { return m_engine->player(); }
     // A download without any byte for this long counts as broken off.
-    void setStallTimeout(int ms) { m_streamer->setStallTimeout(ms); }
+    void setStallTimeout(int ms) { m_loader->setStallTimeout(ms); }
     int repairCount() const { return m_recovery.retryCount(); }
 
 public Q_SLOTS:
@@ -186,7 +183,6 @@ Q_SIGNALS:
     void playbackError(const QString &message);
 
 private:
-    friend class TogetherPlayback;
     enum class LyricOrigin { PlayByIndex, PlayByHash, LoadPaused, Restore };
 
     const QList<SongInfo> &activeList() const { return m_queue->active(); }
@@ -195,12 +191,7 @@ private:
     static SongInfo makeSong(const QString &title, const QString &songhash,
                              const QString &singername, const QString &union_cover,
                              const QString &album_name, const QString &duration);
-    void setPausedAndNotify(bool paused);
-    bool startPlayer() { return m_engine->play(); }
-    quint64 beginSong();
-    // Runs action once the next source has loaded, unless another song has
-    // begun by then.
-    void onceLoaded(quint64 token, std::function<void()> action);
+    void setPausedAndNotify(bool paused) { m_state->setPaused(paused); }
     void playIndex(int index, LyricOrigin origin);
     void repairAt(const SongInfo &song, qint64 position);
     // Playback failed on the current song's stored address: asks for a fresh
@@ -220,22 +211,21 @@ private:
     void lookUpLyrics(const SongInfo &song, int index, LyricOrigin origin);
     void advanceLyrics(qint64 position);
 
-    bool m_isPaused = true;
-
     QNetworkAccessManager m_network;
     PlayQueue *m_queue = nullptr;
+    PlaybackState *m_state = nullptr;
     SongLoader *m_loader = nullptr;
-    PlayerEngine *m_engine = nullptr;
-    CacheStreamer *m_streamer = nullptr;
+    // Read here; only the loader drives them.
+    const PlayerEngine *m_engine = nullptr;
+    const CacheStreamer *m_streamer = nullptr;
     CoverColor *m_cover = nullptr;
+    TogetherPlayback *m_together = nullptr;
     PlaybackRecovery m_recovery;
 
     float m_percent = 0;
     QString m_percentstr = QStringLiteral("00:00");
     QString m_duration = QStringLiteral("00:00");
-    QString m_lastTogetherHash;
     float m_restorePercent = -1.0f;
-    double m_pendingSeekFraction = 0;
     QString m_dominantColor = QStringLiteral("#FF6B6B");
     int m_giveUpsInARow = 0;
     bool m_addressRefreshed = false;
@@ -246,5 +236,4 @@ private:
                                 [this](const QString &songhash, const QString &lyric) {
                                     return m_queue->setLyric(songhash, lyric);
                                 } };
-    std::unique_ptr<TogetherPlayback> m_together;
 };

@@ -45,6 +45,70 @@ void SongLoader::release()
     m_engine->release();
 }
 
+quint64 SongLoader::unload(bool announce)
+{
+    const quint64 token = begin();
+    release();
+    m_streamer->reset(announce);
+    return token;
+}
+
+void SongLoader::loadFile(const QString &path)
+{
+    m_engine->setLocalFile(path);
+}
+
+void SongLoader::loadAddress(const QUrl &address)
+{
+    m_engine->setRemote(address);
+}
+
+bool SongLoader::play()
+{
+    return m_engine->play();
+}
+
+void SongLoader::pause()
+{
+    m_engine->pause();
+    m_streamer->cancelBuffering();
+}
+
+bool SongLoader::seek(qint64 ms)
+{
+    return m_streamer->seek(ms);
+}
+
+void SongLoader::seekToFraction(double fraction)
+{
+    const qint64 length = m_engine->duration();
+    if (length > 0)
+        m_streamer->seek(static_cast<qint64>(static_cast<double>(length) * fraction));
+}
+
+void SongLoader::followPosition(float fraction)
+{
+    m_streamer->onPosition(fraction);
+}
+
+void SongLoader::whenLoaded(quint64 token, std::function<void()> action)
+{
+    m_engine->whenLoaded([this, token, action = std::move(action)] {
+        if (isCurrent(token))
+            action();
+    });
+}
+
+bool SongLoader::isPlayingGrowingFile() const
+{
+    return m_engine->growingFile() != nullptr;
+}
+
+void SongLoader::setStallTimeout(int ms)
+{
+    m_streamer->setStallTimeout(ms);
+}
+
 bool SongLoader::playCached(const SongInfo &song, bool *playing)
 {
     AudioCache::ensureDirectory();

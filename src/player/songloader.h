@@ -23,8 +23,9 @@ public:
     explicit SongLoader(QNetworkAccessManager *network, QObject *parent = nullptr);
     ~SongLoader() override;
 
-    PlayerEngine *engine() const { return m_engine; }
-    CacheStreamer *streamer() const { return m_streamer; }
+    // For reading only: the loader alone drives the player.
+    const PlayerEngine *engine() const { return m_engine; }
+    const CacheStreamer *streamer() const { return m_streamer; }
 
     quint64 begin() { return ++m_token; }
     quint64 token() const { return m_token; }
@@ -34,6 +35,27 @@ public:
 
     // Stops the player; a running download finishes on its own.
     void release();
+    // Begins a new song with nothing loaded; with announce the download
+    // display notifies even when nothing changed.
+    quint64 unload(bool announce = false);
+    void loadFile(const QString &path);
+    void loadAddress(const QUrl &address);
+    // False (logged) without an audio output.
+    bool play();
+    // Also keeps a download that is being waited for from resuming playback.
+    void pause();
+    // Seeks now, or once the bytes of the target have arrived; true when at once.
+    bool seek(qint64 ms);
+    // To fraction of the loaded song; nothing while its length is unknown.
+    void seekToFraction(double fraction);
+    // The playback fraction, for the buffering rule.
+    void followPosition(float fraction);
+    // Runs action once the next source has loaded, unless another song has
+    // begun by then.
+    void whenLoaded(quint64 token, std::function<void()> action);
+    bool isPlayingGrowingFile() const;
+    // A download without any byte for this long counts as broken off.
+    void setStallTimeout(int ms);
     // Plays the song's cache file when there is one; playing tells whether it
     // could start (not without an audio output).
     bool playCached(const SongInfo &song, bool *playing);

@@ -1,9 +1,10 @@
 #include "togetherplayback.h"
 
-#include "cachestreamer.h"
+#include "audiocache.h"
 #include "core/logging.h"
-#include "playerengine.h"
-#include "playlistmanager.h"
+#include "playbackstate.h"
+#include "playqueue.h"
+#include "songloader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,10 +17,27 @@ QString text(const QJsonObject &item, const char *key)
     return item.value(QLatin1String(key)).toString();
 }
 
+// What the recently played list keeps of a room song.
+SongInfo recentEntry(const SongInfo &song)
+{
+    SongInfo entry;
+    entry.title = song.title;
+    entry.songhash = song.songhash;
+    entry.singername = song.singername;
+    entry.union_cover = song.union_cover;
+    entry.album_name = song.album_name;
+    entry.duration = song.duration;
+    return entry;
+}
+
 } // namespace
 
-TogetherPlayback::TogetherPlayback(PlaylistManager *player)
-    : m_player(player)
+TogetherPlayback::TogetherPlayback(PlayQueue *queue, SongLoader *loader, PlaybackState *state,
+                                   QObject *parent)
+    : QObject(parent)
+    , m_queue(queue)
+    , m_loader(loader)
+    , m_state(state)
 {
 }
 
@@ -41,145 +59,123 @@ void TogetherPlayback::setTogetherPlaylist(const QJsonArray &items)
         song.added_by_avatar = text(item, "added_by_avatar");
         room.append(song);
     }
-    m_player->m_queue->replaceRoom(room);
+    m_queue->replaceRoom(room);
 }
 
-void TogetherPlayback::clearLastTogetherHash()
+void TogetherPlayback::playRoomSong(const SongInfo &song)
 {
-    m_player->m_lastTogetherHash.clear();
+    if (song.songhash == m_state->lastRoomSong()) {
+        qCDebug(lcPlayer) << "一起听 - 跳过重复播放请求:" << song.title;
+        return;
+    }
+    m_state->setLastRoomSong(song.songhash);
+    if (!song.songhash.isEmpty())
+        m_queue->addRecent(recentEntry(song));
+    const int row = m_queue->appendRoom(song);
+    if (!song.url.isEmpty())
+        m_queue->setUrl(song.songhash, song.url);
+    m_queue->setCurrent(row);
+
+    const quint64 token = m_loader->unload(true);
+    AudioCache::ensureDirectory();
+    const QString path = AudioCache::filePath(song);
+    bool paused = m_state->isPaused();
+    if (!playCached(path, token)) {
+        if (song.url.isEmpty()) {
+            paused = true;
+            fetchAndPlay(song.songhash, token);
+        } else {
+            download(song, path, token);
+            paused = m_state->isPaused();
+        }
+    } else {
+        paused = m_state->isPaused();
+    }
+    emit roomSongStarted(song);
+    m_state->setPaused(paused);
 }
 
-double TogetherPlayback::takePendingSeek()
+bool TogetherPlayback::playCached(const QString &path, quint64 token)
 {
-    const double fraction = m_player->m_pendingSeekFraction;
-    m_player->m_pendingSeekFraction = 0;
-    return fraction;
+    const QFileInfo cached(path);
+    if (!cached.isFile())
+        return false;
+    if (cached.size() <= smallestUsableFile) {
+        qCDebug(lcPlayer) << "一起听 - 缓存文件过小，删除并重新下载:" << path
+                          << "大小:" << cached.size();
+        QFile::remove(path);
+        return false;
+    }
+    qCDebug(lcPlayer) << "一起听 - 使用本地缓存:" << path;
+    startAt(token, m_state->takePendingSeek(), [this, path] { m_loader->loadFile(path); });
+    return true;
+}
+
+void TogetherPlayback::fetchAndPlay(const QString &songhash, quint64 token)
+{
+    const double fraction = m_state->takePendingSeek();
+    m_loader->fetchUrl(songhash, [this, songhash, fraction, token](const QString &url) {
+        if (url.isEmpty()) {
+            qCWarning(lcPlayer) << "一起听模式 - 无法获取歌曲URL，hash:" << songhash;
+            return;
+        }
+        m_queue->setUrl(songhash, url);
+        // A late answer for a song that is no longer the room's is dropped.
+        if (songhash != m_state->lastRoomSong() || !m_loader->isCurrent(token))
+            return;
+        startAt(token, fraction, [this, url] { m_loader->loadAddress(QUrl(url)); });
+    });
+}
+
+void TogetherPlayback::download(const SongInfo &song, const QString &path, quint64 token)
+{
+    const double fraction = m_state->pendingSeek();
+    if (!m_loader->download(song, path)) {
+        // The loaded-media handler applies the pending position.
+        m_loader->loadAddress(QUrl(song.url));
+        startNow();
+        return;
+    }
+    m_state->takePendingSeek();
+    if (fraction <= 0)
+        return;
+    // Only a file handed over while it grows starts at the room's position;
+    // one that finishes below the threshold starts at 0.
+    m_loader->whenLoaded(token, [this, fraction] {
+        if (m_loader->isPlayingGrowingFile())
+            m_loader->seekToFraction(fraction);
+    });
+}
+
+void TogetherPlayback::startAt(quint64 token, double fraction, const std::function<void()> &load)
+{
+    if (fraction > 0) {
+        m_loader->whenLoaded(token, [this, fraction] {
+            m_loader->seekToFraction(fraction);
+            startNow();
+        });
+    }
+    load();
+    if (fraction <= 0)
+        startNow();
 }
 
 void TogetherPlayback::startNow()
 {
-    m_player->setPausedAndNotify(!m_player->startPlayer());
-}
-
-void TogetherPlayback::startAtFraction(double fraction, quint64 token)
-{
-    PlaylistManager &p = *m_player;
-    p.onceLoaded(token, [&p, fraction] {
-        const qint64 length = p.m_engine->duration();
-        if (length > 0)
-            p.m_streamer->seek(static_cast<qint64>(static_cast<double>(length) * fraction));
-        p.setPausedAndNotify(!p.startPlayer());
-    });
-}
-
-void TogetherPlayback::playTogetherSongFromServer(const QString &songUrl, const QString &songname,
-                                                  const QString &songhash,
-                                                  const QString &singername,
-                                                  const QString &coverUrl, const QString &albumName,
-                                                  const QString &duration)
-{
-    PlaylistManager &p = *m_player;
-    if (songhash == p.m_lastTogetherHash) {
-        qCDebug(lcPlayer) << "一起听 - 跳过重复播放请求:" << songname;
-        return;
-    }
-    p.m_lastTogetherHash = songhash;
-    SongInfo song
-        = PlaylistManager::makeSong(songname, songhash, singername, coverUrl, albumName, duration);
-    if (!songhash.isEmpty())
-        p.addToRecent(song);
-    song.url = songUrl;
-
-    const int index = p.m_queue->appendRoom(song);
-    if (!songUrl.isEmpty())
-        p.m_queue->setUrl(songhash, songUrl);
-    p.m_queue->setCurrent(index);
-
-    const quint64 token = p.beginSong();
-    p.m_streamer->detach();
-    p.m_engine->release();
-    p.m_streamer->reset(true);
-    p.ensureCacheDir();
-
-    const QString path = PlaylistManager::cacheFilePath(song);
-    const QFileInfo cached(path);
-    bool handled = false;
-    if (cached.isFile() && cached.size() > smallestUsableFile) {
-        qCDebug(lcPlayer) << "一起听 - 使用本地缓存:" << path;
-        const double fraction = takePendingSeek();
-        if (fraction > 0)
-            startAtFraction(fraction, token);
-        p.m_engine->setLocalFile(path);
-        if (fraction <= 0)
-            startNow();
-        handled = true;
-    } else if (cached.isFile()) {
-        qCDebug(lcPlayer) << "一起听 - 缓存文件过小，删除并重新下载:" << path
-                          << "大小:" << cached.size();
-        QFile::remove(path);
-    }
-
-    if (!handled && songUrl.isEmpty()) {
-        p.m_isPaused = true;
-        const double fraction = takePendingSeek();
-        p.fetchSongUrl(songhash, [&p, this, songhash, fraction, token](const QString &url) {
-            if (url.isEmpty()) {
-                qCWarning(lcPlayer) << "一起听模式 - 无法获取歌曲URL，hash:" << songhash;
-                return;
-            }
-            p.m_queue->setUrl(songhash, url);
-            // A late answer for a song that is no longer the room's is dropped.
-            if (songhash != p.m_lastTogetherHash || !p.m_loader->isCurrent(token))
-                return;
-            if (fraction > 0)
-                startAtFraction(fraction, token);
-            p.m_engine->setRemote(QUrl(url));
-            if (fraction <= 0)
-                startNow();
-        });
-    } else if (!handled) {
-        const double fraction = p.m_pendingSeekFraction;
-        if (!p.m_loader->download(song, path)) {
-            // The loaded-media handler applies the pending position.
-            p.m_engine->setRemote(QUrl(songUrl));
-            startNow();
-        } else {
-            takePendingSeek();
-            if (fraction > 0) {
-                // Only a file handed over while it grows starts at the room's
-                // position; one that finishes below the threshold starts at 0.
-                p.onceLoaded(token, [&p, fraction] {
-                    const qint64 length = p.m_engine->duration();
-                    if (p.m_engine->growingFile() && length > 0)
-                        p.m_streamer->seek(
-                            static_cast<qint64>(static_cast<double>(length) * fraction));
-                });
-            }
-        }
-    }
-
-    p.updateDominantColor(coverUrl);
-    emit p.currentSongChanged();
-    emit p.isPausedChanged();
-    p.m_lyricLookup.lookupTogether(songhash);
+    m_state->setPaused(!m_loader->play());
 }
 
 void TogetherPlayback::checkDamagedCache(const QString &path, qint64 sizeThen)
 {
-    PlaylistManager &p = *m_player;
     if (sizeThen < smallestUsableFile || QFileInfo(path).size() != sizeThen)
         return;
     qCDebug(lcPlayer) << "一起听 - 缓存文件损坏，删除并重新下载:" << path;
-    p.beginSong();
-    p.m_streamer->detach();
-    p.m_engine->release();
-    p.m_streamer->reset(false);
+    m_loader->unload();
     QFile::remove(path);
-    clearLastTogetherHash();
-    if (p.type() != PlaylistManager::Together || !p.hasCurrent())
+    m_state->setLastRoomSong(QString());
+    if (m_queue->mode() != PlayQueue::Together || !m_queue->hasCurrent())
         return;
-    const SongInfo song = p.currentSong();
+    const SongInfo song = m_queue->currentSong();
     if (!song.url.isEmpty())
-        playTogetherSongFromServer(song.url, song.title, song.songhash, song.singername,
-                                   song.union_cover, song.album_name, song.duration);
+        playRoomSong(song);
 }

@@ -37,14 +37,10 @@ void PlaylistManagerAdapter::setTogetherPlaylist(const QJsonArray &items)
         m_player->setTogetherPlaylist(items);
 }
 
-void PlaylistManagerAdapter::playTogetherSongFromServer(
-    const QString &songUrl, const QString &songname, const QString &songhash,
-    const QString &singername, const QString &coverUrl, const QString &albumName,
-    const QString &duration)
+void PlaylistManagerAdapter::playTogetherSongFromServer(const SongInfo &song)
 {
     if (m_player)
-        m_player->playTogetherSongFromServer(songUrl, songname, songhash, singername, coverUrl,
-                                             albumName, duration);
+        m_player->playTogetherSongFromServer(song);
 }
 
 void PlaylistManagerAdapter::clearLastTogetherHash()

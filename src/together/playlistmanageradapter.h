@@ -17,10 +17,7 @@ public:
     void seekToFraction(double fraction) override;
     void setPendingSeekFraction(double fraction) override;
     void setTogetherPlaylist(const QJsonArray &items) override;
-    void playTogetherSongFromServer(const QString &songUrl, const QString &songname,
-                                    const QString &songhash, const QString &singername,
-                                    const QString &coverUrl, const QString &albumName,
-                                    const QString &duration) override;
+    void playTogetherSongFromServer(const SongInfo &song) override;
     void clearLastTogetherHash() override;
     double percent() const override;
     qint64 durationMs() const override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/songinfo.h"
+
 #include <QJsonArray>
 #include <QString>
 
@@ -17,11 +19,8 @@ public:
     virtual void setPendingSeekFraction(double fraction) = 0;
 
     virtual void setTogetherPlaylist(const QJsonArray &items) = 0;
-    virtual void playTogetherSongFromServer(const QString &songUrl, const QString &songname,
-                                            const QString &songhash, const QString &singername,
-                                            const QString &coverUrl, const QString &albumName,
-                                            const QString &duration)
-        = 0;
+    // The room plays song; its url is empty when the player must ask for one.
+    virtual void playTogetherSongFromServer(const SongInfo &song) = 0;
     virtual void clearLastTogetherHash() = 0;
 
     // Local position as a fraction 0..1 and the loaded song's length in ms.

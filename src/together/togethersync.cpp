@@ -119,10 +119,15 @@ void TogetherSync::applyProgressSync(const QJsonObject &data)
 
 void TogetherSync::playSong(const QJsonObject &data)
 {
-    m_player->playTogetherSongFromServer(playableUrl(text(data, "song_url")),
-                                         text(data, "songname"), text(data, "songhash"),
-                                         text(data, "singername"), text(data, "cover_url"),
-                                         text(data, "album_name"), text(data, "duration"));
+    SongInfo song;
+    song.url = playableUrl(text(data, "song_url"));
+    song.title = text(data, "songname");
+    song.songhash = text(data, "songhash");
+    song.singername = text(data, "singername");
+    song.union_cover = text(data, "cover_url");
+    song.album_name = text(data, "album_name");
+    song.duration = text(data, "duration");
+    m_player->playTogetherSongFromServer(song);
 }
 
 bool TogetherSync::drifted(qint64 lengthMs, double roomFraction) const

@@ -2,6 +2,7 @@
 
 #include "chattimeline.h"
 #include "core/logging.h"
+#include "player/playlistmanager.h"
 #include "playlistmanageradapter.h"
 #include "roomaddress.h"
 #include "roomconnection.h"
@@ -196,7 +197,7 @@ void WebSocketClient::onConnected()
     emit logMessage(QStringLiteral("WebSocket 连接成功"));
     m_connection->startHeartbeat();
     if (m_playlistManager) {
-        m_playlistManager->setPlaylistType(1);
+        m_playlistManager->setPlaylistType(PlaylistManager::Together);
         m_inTogetherMode = true;
     }
     QTimer::singleShot(syncDelayMs, this, &WebSocketClient::syncAfterConnect);
@@ -332,7 +333,7 @@ void WebSocketClient::leaveTogetherMode()
         return;
     m_inTogetherMode = false;
     m_playlistManager->pauseOrResume(true);
-    m_playlistManager->setPlaylistType(0);
+    m_playlistManager->setPlaylistType(PlaylistManager::Normal);
 }
 
 void WebSocketClient::tryReconnect()

@@ -142,7 +142,6 @@ private:
     QUrl m_url;
     ConnectionState m_state = Disconnected;
     bool m_autoReconnect = true;
-    int m_reconnectInterval = 2000;
     int m_reconnectAttempts = 0;
     int m_maxReconnectAttempts = 10;
     QString m_roomid;

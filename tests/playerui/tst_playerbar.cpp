@@ -54,7 +54,7 @@ void TestPlayerBar::initTestCase()
 
 void TestPlayerBar::init()
 {
-    player()->setPlaylistType(0);
+    player()->setPlaylistType(PlaylistManager::Normal);
     m_room.calls.clear();
     closePopup();
     m_app.hover(QPointF(500, 300));
@@ -172,7 +172,7 @@ void TestPlayerBar::togetherModeRoutesToTheRoom()
 {
     m_app.clearQueue();
     m_app.addSong(m_songs.at(0));
-    player()->setPlaylistType(1);
+    player()->setPlaylistType(PlaylistManager::Together);
     // The room's list fills through the same queue operation in this mode.
     m_app.addSong(m_songs.at(3));
     m_app.addSong(m_songs.at(4));
@@ -207,7 +207,7 @@ void TestPlayerBar::togetherModeRoutesToTheRoom()
     m_app.release(start + QPointF(track->width() * 0.5, 0));
     QCOMPARE(player()->isPaused(), true);
     QCOMPARE(m_room.calls.size(), 1);
-    player()->setPlaylistType(0);
+    player()->setPlaylistType(PlaylistManager::Normal);
     QTRY_COMPARE(previous->opacity(), 1.0);
 }
 
@@ -234,7 +234,7 @@ void TestPlayerBar::otherControlsFollowTheRoom()
     QFETCH(QString, control);
     QFETCH(QString, call);
     m_app.clearQueue();
-    player()->setPlaylistType(1);
+    player()->setPlaylistType(PlaylistManager::Together);
     m_app.addSong(m_songs.at(3));
     m_app.addSong(m_songs.at(4));
     player()->loadSongPaused(0);

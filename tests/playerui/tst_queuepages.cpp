@@ -60,7 +60,7 @@ void TestQueuePages::initTestCase()
 
 void TestQueuePages::init()
 {
-    player()->setPlaylistType(0);
+    player()->setPlaylistType(PlaylistManager::Normal);
     m_room.calls.clear();
     m_room.connected = false;
     emit m_room.connectedChanged();
@@ -205,7 +205,7 @@ void TestQueuePages::togetherModeOffersOnlyTheRoom()
         m_app.addSong(m_songs.at(i));
     QVERIFY(m_app.playAndWait(m_songs.at(0)));
     showPage("LocalMusic");
-    player()->setPlaylistType(1);
+    player()->setPlaylistType(PlaylistManager::Together);
     m_app.addSong(m_songs.at(7));
     m_app.addSong(m_songs.at(8));
 
@@ -251,7 +251,7 @@ void TestQueuePages::togetherModeOffersOnlyTheRoom()
     QVERIFY(!child(recent, "recentAdd")->isVisible());
     QVERIFY(child(recent, "recentAddToRoom")->isVisible());
     QVERIFY(child(recent, "recentLike")->isVisible());
-    player()->setPlaylistType(0);
+    player()->setPlaylistType(PlaylistManager::Normal);
 }
 
 void TestQueuePages::recentPlayMovesSongToTopAndTellsTheUser()

@@ -32,14 +32,11 @@ public:
         calls << QStringLiteral("playlist %1").arg(items.size());
         playlist = items;
     }
-    void playTogetherSongFromServer(const QString &songUrl, const QString &songname,
-                                    const QString &songhash, const QString &singername,
-                                    const QString &coverUrl, const QString &albumName,
-                                    const QString &duration) override
+    void playTogetherSongFromServer(const SongInfo &song) override
     {
-        calls << QStringLiteral("play %1").arg(songhash);
-        lastPlay = QStringList { songUrl,  songname,  songhash, singername,
-                                 coverUrl, albumName, duration };
+        calls << QStringLiteral("play %1").arg(song.songhash);
+        lastPlay = QStringList { song.url,         song.title,      song.songhash, song.singername,
+                                 song.union_cover, song.album_name, song.duration };
     }
     void clearLastTogetherHash() override { calls << QStringLiteral("clearLast"); }
     double percent() const override { return localPercent; }

@@ -98,8 +98,9 @@ QString TestTogetherPlayback::serve(const QString &hash, const QByteArray &audio
 
 void TestTogetherPlayback::play(PlaylistManager &player, const SongInfo &song, const QString &url)
 {
-    player.playTogetherSongFromServer(url, song.title, song.songhash, song.singername,
-                                      song.union_cover, song.album_name, song.duration);
+    SongInfo announced = song;
+    announced.url = url;
+    player.playTogetherSongFromServer(announced);
 }
 
 void TestTogetherPlayback::roomQueueKeepsCurrentSong()
