@@ -21,13 +21,19 @@ PlaylistManager::PlaylistManager(QObject *parent)
     , m_engine(m_loader->engine())
     , m_streamer(m_loader->streamer())
     , m_cover(new CoverColor(&m_network, this))
+    , m_lyrics(new LyricsController(
+          &m_network,
+          [this](const QString &songhash, const QString &lyric) {
+              return m_queue->setLyric(songhash, lyric);
+          },
+          this))
     , m_together(new TogetherPlayback(m_queue, m_loader, m_state, this))
 {
     connect(m_state, &PlaybackState::pausedChanged, this, &PlaylistManager::isPausedChanged);
     connect(m_together, &TogetherPlayback::roomSongStarted, this, [this](const SongInfo &song) {
         updateDominantColor(song.union_cover);
         emit currentSongChanged();
-        m_lyricLookup.lookupTogether(song.songhash);
+        m_lyrics->roomSongBecameCurrent(song.songhash);
     });
     m_queue->setPositionSource([this] { return m_percent; });
     connect(m_queue, &PlayQueue::currentIndexChanged, this, &PlaylistManager::currentIndexChanged);
@@ -45,7 +51,9 @@ PlaylistManager::PlaylistManager(QObject *parent)
     QMediaPlayer *player = m_engine->player();
     connect(player, &QMediaPlayer::mediaStatusChanged, this, &PlaylistManager::handleMediaStatus);
     connect(player, &QMediaPlayer::positionChanged, this, &PlaylistManager::handlePosition);
-    connect(&m_lyricParser, &LyricParser::parselyricsuc, this, &PlaylistManager::parselyricsuc);
+    connect(m_lyrics, &LyricsController::linesChanged, this, &PlaylistManager::parlyricsuc);
+    connect(m_lyrics, &LyricsController::currentLineChanged, this,
+            &PlaylistManager::currlyricChanged);
     connect(player, &QMediaPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error error, const QString &text) {
                 // Also reported from inside setSource(): handled once the caller is
@@ -153,10 +161,10 @@ void PlaylistManager::playSongbyhasg(const QString &songhash)
 {
     const int index = m_queue->indexOf(songhash);
     if (index >= 0)
-        playIndex(index, LyricOrigin::PlayByHash);
+        playIndex(index, LyricLookup::Entry::PlayByHash);
 }
 
-void PlaylistManager::playIndex(int index, LyricOrigin origin)
+void PlaylistManager::playIndex(int index, LyricLookup::Entry entry)
 {
     if (!m_queue->isInside(index)) {
         qCDebug(lcPlayer) << "索引出错！";
@@ -188,7 +196,7 @@ void PlaylistManager::playIndex(int index, LyricOrigin origin)
             });
         }
     }
-    lookUpLyrics(song, index, origin);
+    m_lyrics->songBecameCurrent(song, entry);
 }
 
 // ---- play, pause, seek ----------------------------------------------------
@@ -285,7 +293,7 @@ void PlaylistManager::loadSongPaused(int index)
     m_queue->setCurrent(index);
     const SongInfo song = activeList().at(index);
     m_addressRefreshed = song.url.isEmpty();
-    lookUpLyrics(song, index, LyricOrigin::LoadPaused);
+    m_lyrics->songBecameCurrent(song, LyricLookup::Entry::LoadPaused);
     const QString hash = song.songhash;
     m_loader->loadPaused(song, [this, hash](const QString &url) { m_queue->setUrl(hash, url); });
     updateDominantColor(song.union_cover);
@@ -301,9 +309,7 @@ void PlaylistManager::unloadSong()
     m_duration = formatTime(0);
     emit percentChanged();
     emit durationChanged();
-    m_lyricParser.clear();
-    m_lyricTracker = LyricTracker();
-    emit currlyricChanged();
+    m_lyrics->clear();
     setPausedAndNotify(true);
 }
 
@@ -322,7 +328,7 @@ void PlaylistManager::handlePosition(qint64 position)
     m_percentstr = formatTime(position);
     emit percentChanged();
     m_loader->followPosition(m_percent);
-    advanceLyrics(position);
+    m_lyrics->followPosition(position);
 }
 
 void PlaylistManager::handleMediaStatus(QMediaPlayer::MediaStatus status)
@@ -487,38 +493,9 @@ void PlaylistManager::restoreLastPlayback()
     const int index = currentIndex();
     const SongInfo song = activeList().at(index);
     m_addressRefreshed = true; // the address is asked for afresh
-    lookUpLyrics(song, index, LyricOrigin::Restore);
+    m_lyrics->songBecameCurrent(song, LyricLookup::Entry::Restore);
     updateDominantColor(song.union_cover);
     emit currentIndexChanged(index);
     emit currentSongChanged();
     m_loader->restore(song, fraction, [this] { setPausedAndNotify(true); });
-}
-
-// ---- cover colour ---------------------------------------------------------
-
-// ---- lyrics ---------------------------------------------------------------
-
-void PlaylistManager::lookUpLyrics(const SongInfo &song, int index, LyricOrigin origin)
-{
-    Q_UNUSED(index)
-    switch (origin) {
-    case LyricOrigin::PlayByIndex:
-        m_lyricLookup.lookup(song, LyricLookup::Entry::PlayByIndex);
-        break;
-    case LyricOrigin::PlayByHash:
-        m_lyricLookup.lookup(song, LyricLookup::Entry::PlayByHash);
-        break;
-    case LyricOrigin::LoadPaused:
-        m_lyricLookup.lookup(song, LyricLookup::Entry::LoadPaused);
-        break;
-    case LyricOrigin::Restore:
-        m_lyricLookup.lookup(song, LyricLookup::Entry::Restore);
-        break;
-    }
-}
-
-void PlaylistManager::advanceLyrics(qint64 position)
-{
-    if (m_lyricTracker.update(m_lyricParser, position))
-        emit currlyricChanged();
 }

@@ -5,9 +5,7 @@
 #include "core/lyricline.h"
 #include "core/songinfo.h"
 #include "covercolor.h"
-#include "lyrics/lyriclookup.h"
-#include "lyrics/lyricparser.h"
-#include "lyrics/lyrictracker.h"
+#include "lyrics/lyricscontroller.h"
 #include "playbackrecovery.h"
 #include "playbackstate.h"
 #include "playerengine.h"
@@ -78,19 +76,19 @@ public:
     QString duration() const { return m_duration; }
     QList<SongInfo> playlist() const { return m_queue->user(); }
     int playlistcount() const { return int(activeList().size()); }
-    QString currlyric() const { return m_lyricTracker.text(); }
+    QString currlyric() const { return m_lyrics->currentLine(); }
     playlist_type type() const
     {
         return m_queue->mode() == PlayQueue::Together ? Together : Normal;
     }
     QList<SongInfo> togetherplaylist() const { return m_queue->room(); }
     QList<SongInfo> recentPlaylist() const { return m_queue->recent(); }
-    QList<LyricLine> lyricLines() const { return m_lyricParser.lines(); }
-    qlonglong lyricsindex() const { return m_lyricParser.currentLineIndex(); }
-    int lyricCharIndex() const { return m_lyricTracker.charIndex(); }
-    float lyricCharProgress() const { return m_lyricTracker.charProgress(); }
-    QVariantList lyricChars() const { return m_lyricTracker.chars(); }
-    int lyricCharCount() const { return m_lyricTracker.charCount(); }
+    QList<LyricLine> lyricLines() const { return m_lyrics->lines(); }
+    qlonglong lyricsindex() const { return m_lyrics->lineIndex(); }
+    int lyricCharIndex() const { return m_lyrics->charIndex(); }
+    float lyricCharProgress() const { return m_lyrics->charProgress(); }
+    QVariantList lyricChars() const { return m_lyrics->chars(); }
+    int lyricCharCount() const { return m_lyrics->charCount(); }
     double downloadProgress() const { return m_streamer->progress(); }
     bool isBuffering() const { return m_streamer->isBuffering(); }
     qint64 bytesReceived() const { return m_streamer->bytesReceived(); }
@@ -109,7 +107,10 @@ public:
                                 const QString &duration);
     Q_INVOKABLE void removeSong(int index) { m_queue->remove(index); }
     Q_INVOKABLE void clearPlaylist() { m_queue->clear(); }
-    Q_INVOKABLE void playSongbyindex(int index) { playIndex(index, LyricOrigin::PlayByIndex); }
+    Q_INVOKABLE void playSongbyindex(int index)
+    {
+        playIndex(index, LyricLookup::Entry::PlayByIndex);
+    }
     Q_INVOKABLE void playSongbyhasg(const QString &songhash);
     Q_INVOKABLE void playNext() { playSongbyindex(m_queue->nextIndex()); }
     Q_INVOKABLE void playPrevious() { playSongbyindex(m_queue->previousIndex()); }
@@ -161,9 +162,6 @@ public:
     void setStallTimeout(int ms) { m_loader->setStallTimeout(ms); }
     int repairCount() const { return m_recovery.retryCount(); }
 
-public Q_SLOTS:
-    void parselyricsuc() { emit parlyricsuc(); }
-
 Q_SIGNALS:
     void currentIndexChanged(int index);
     void playlistUpdated();
@@ -183,8 +181,6 @@ Q_SIGNALS:
     void playbackError(const QString &message);
 
 private:
-    enum class LyricOrigin { PlayByIndex, PlayByHash, LoadPaused, Restore };
-
     const QList<SongInfo> &activeList() const { return m_queue->active(); }
     SongInfo currentSong() const { return m_queue->currentSong(); }
     bool hasCurrent() const { return m_queue->hasCurrent(); }
@@ -192,7 +188,7 @@ private:
                              const QString &singername, const QString &union_cover,
                              const QString &album_name, const QString &duration);
     void setPausedAndNotify(bool paused) { m_state->setPaused(paused); }
-    void playIndex(int index, LyricOrigin origin);
+    void playIndex(int index, LyricLookup::Entry entry);
     void repairAt(const SongInfo &song, qint64 position);
     // Playback failed on the current song's stored address: asks for a fresh
     // one once per chosen song and plays it (resume) or loads it paused.
@@ -206,11 +202,6 @@ private:
     // had time to finish growing.
     void checkDamagedCache(const QString &path, qint64 size);
 
-    // Hooks for the lyric subsystem: a song became current, and the
-    // position moved.
-    void lookUpLyrics(const SongInfo &song, int index, LyricOrigin origin);
-    void advanceLyrics(qint64 position);
-
     QNetworkAccessManager m_network;
     PlayQueue *m_queue = nullptr;
     PlaybackState *m_state = nullptr;
@@ -219,6 +210,8 @@ private:
     const PlayerEngine *m_engine = nullptr;
     const CacheStreamer *m_streamer = nullptr;
     CoverColor *m_cover = nullptr;
+    // Behind the lyric properties, which forward to it.
+    LyricsController *m_lyrics = nullptr;
     TogetherPlayback *m_together = nullptr;
     PlaybackRecovery m_recovery;
 
@@ -229,11 +222,4 @@ private:
     QString m_dominantColor = QStringLiteral("#FF6B6B");
     int m_giveUpsInARow = 0;
     bool m_addressRefreshed = false;
-
-    LyricParser m_lyricParser;
-    LyricTracker m_lyricTracker;
-    LyricLookup m_lyricLookup { &m_network, &m_lyricParser,
-                                [this](const QString &songhash, const QString &lyric) {
-                                    return m_queue->setLyric(songhash, lyric);
-                                } };
 };
