@@ -46,7 +46,7 @@ PlaylistManager::PlaylistManager(QObject *parent)
     // Left behind by downloads of a run that crashed or was killed.
     AudioCache::removeOrphanedParts();
     loadPlaylistFromCache();
-    loadRecentList();
+    m_queue->loadRecent();
 
     QMediaPlayer *player = m_engine->player();
     connect(player, &QMediaPlayer::mediaStatusChanged, this, &PlaylistManager::handleMediaStatus);
@@ -181,7 +181,7 @@ void PlaylistManager::playIndex(int index, LyricLookup::Entry entry)
             startPlayback(song);
         } else {
             const QString hash = song.songhash;
-            fetchSongUrl(hash, [this, hash, token](const QString &url) {
+            m_loader->fetchUrl(hash, [this, hash, token](const QString &url) {
                 if (url.isEmpty()) {
                     qCWarning(lcPlayer) << "获取播放 URL 失败";
                     return;
@@ -410,7 +410,7 @@ bool PlaylistManager::refreshAddress(bool resume)
     qCInfo(lcPlayer) << "播放地址可能已失效，重新获取:" << song.title;
     const quint64 token = m_loader->unload();
     setPausedAndNotify(true);
-    fetchSongUrl(song.songhash, [this, token, song, position, resume](const QString &url) {
+    m_loader->fetchUrl(song.songhash, [this, token, song, position, resume](const QString &url) {
         if (!url.isEmpty())
             m_queue->setUrl(song.songhash, url);
         const int row = m_queue->indexOf(song.songhash);

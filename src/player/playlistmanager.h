@@ -91,8 +91,6 @@ public:
     int lyricCharCount() const { return m_lyrics->charCount(); }
     double downloadProgress() const { return m_streamer->progress(); }
     bool isBuffering() const { return m_streamer->isBuffering(); }
-    qint64 bytesReceived() const { return m_streamer->bytesReceived(); }
-    qint64 bytesTotal() const { return m_streamer->bytesTotal(); }
 
     // False when the song is already in the active list.
     Q_INVOKABLE bool addSong(const QString &title, const QString &songhash,
@@ -130,37 +128,21 @@ public:
     void playTogetherSongFromServer(const SongInfo &song);
     void clearLastTogetherHash() { m_state->setLastRoomSong(QString()); }
 
-    using UrlCallback = std::function<void(const QString &url)>;
-    void fetchSongUrl(const QString &songhash, UrlCallback callback)
-    {
-        m_loader->fetchUrl(songhash, std::move(callback));
-    }
-    bool playFromCache(const SongInfo &song, int index);
-    void startPlayback(const SongInfo &song);
-    static bool ensureCacheDir() { return AudioCache::ensureDirectory(); }
-    static QString cacheFilePath(const SongInfo &song) { return AudioCache::filePath(song); }
     static QString formatTime(qint64 ms);
 
     void addToRecent(const SongInfo &song) { m_queue->addRecent(song); }
     void savePlaylistCache() { m_queue->save(); }
-    void loadRecentList() { m_queue->loadRecent(); }
-    void saveRecentList() { m_queue->saveRecent(); }
-
-    void updateDominantColor(const QString &cover) { m_cover->request(cover); }
-    static QColor dominantColorOf(const QImage &image)
-    {
-        return CoverColor::dominantColorOf(image);
-    }
-
-    // Handlers of the media player's signals, also callable directly.
-    void handlePosition(qint64 position);
-    void handleMediaStatus(QMediaPlayer::MediaStatus status);
-    void handleMediaError(QMediaPlayer::Error error, const QString &errorString);
 
     QMediaPlayer *mediaPlayer() const { return m_engine->player(); }
+
+protected:
+    // Reached by the tests through a peer class.
+    void handleMediaError(QMediaPlayer::Error error, const QString &errorString);
+    int repairCount() const { return m_recovery.retryCount(); }
     // A download without any byte for this long counts as broken off.
     void setStallTimeout(int ms) { m_loader->setStallTimeout(ms); }
-    int repairCount() const { return m_recovery.retryCount(); }
+    qint64 bytesReceived() const { return m_streamer->bytesReceived(); }
+    void updateDominantColor(const QString &cover) { m_cover->request(cover); }
 
 Q_SIGNALS:
     void currentIndexChanged(int index);
@@ -188,6 +170,10 @@ private:
                              const QString &singername, const QString &union_cover,
                              const QString &album_name, const QString &duration);
     void setPausedAndNotify(bool paused) { m_state->setPaused(paused); }
+    bool playFromCache(const SongInfo &song, int index);
+    void startPlayback(const SongInfo &song);
+    void handlePosition(qint64 position);
+    void handleMediaStatus(QMediaPlayer::MediaStatus status);
     void playIndex(int index, LyricLookup::Entry entry);
     void repairAt(const SongInfo &song, qint64 position);
     // Playback failed on the current song's stored address: asks for a fresh

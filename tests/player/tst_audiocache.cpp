@@ -75,9 +75,8 @@ void TestAudioCache::cacheFileName()
     QFETCH(QString, hash);
     QFETCH(QString, fileName);
     // Title and singer play no part: two songs sharing them keep two files.
-    const QString path = PlaylistManager::cacheFilePath(PlayerTest::song("AC/DC: 晴天", hash));
-    const QString twin
-        = PlaylistManager::cacheFilePath(PlayerTest::song("AC/DC: 晴天", hash + "1"));
+    const QString path = AudioCache::filePath(PlayerTest::song("AC/DC: 晴天", hash));
+    const QString twin = AudioCache::filePath(PlayerTest::song("AC/DC: 晴天", hash + "1"));
     if (fileName.isEmpty()) {
         QCOMPARE(path, QString());
         return;

@@ -2,6 +2,7 @@
 #include "player/covercolor.h"
 #include "player/playlistmanager.h"
 #include "playertest.h"
+#include "playertestpeer.h"
 #include "streaminghttpserver.h"
 #include "testsupport.h"
 
@@ -66,7 +67,7 @@ void TestCoverColor::dominantColorOf()
 {
     QFETCH(QImage, image);
     QFETCH(QString, name);
-    QCOMPARE(CoverColor::nameOf(PlaylistManager::dominantColorOf(image)), name);
+    QCOMPARE(CoverColor::nameOf(CoverColor::dominantColorOf(image)), name);
 }
 
 void TestCoverColor::coverSources_data()
@@ -108,7 +109,7 @@ void TestCoverColor::coverSources()
         file.write("not an image");
     }
 
-    PlaylistManager player;
+    PlayerTestPeer player;
     QSignalSpy changed(&player, &PlaylistManager::dominantColorChanged);
     player.updateDominantColor(cover);
     const QString expected
@@ -133,7 +134,7 @@ void TestCoverColor::lateAnswerForOlderCoverIsDropped()
     const QString current = m_cache->filePath("current.png");
     QVERIFY(filled(30, 30, QColor(51, 102, 153)).save(current));
 
-    PlaylistManager player;
+    PlayerTestPeer player;
     QSignalSpy changed(&player, &PlaylistManager::dominantColorChanged);
     player.updateDominantColor(server.url("/old.png"));
     QTRY_COMPARE(server.requestCount("/old.png"), 1);

@@ -4,6 +4,7 @@
 #include "player/playlistmanager.h"
 #include "player/playliststore.h"
 #include "playertest.h"
+#include "playertestpeer.h"
 #include "streaminghttpserver.h"
 #include "testsupport.h"
 
@@ -43,7 +44,7 @@ private:
         return player.mediaPlayer()->playbackState() == QMediaPlayer::PlayingState;
     }
     // Reports a repairable error and waits until the retry plays again.
-    static void repairOnce(PlaylistManager &player);
+    static void repairOnce(PlayerTestPeer &player);
 
     std::unique_ptr<QTemporaryDir> m_cache;
     std::unique_ptr<StreamingHttpServer> m_server;
@@ -79,7 +80,7 @@ void TestPlaybackRecovery::prepareQueue(int count, double seconds)
     QVERIFY(PlaylistStore::saveQueue(songs, -1, 0));
 }
 
-void TestPlaybackRecovery::repairOnce(PlaylistManager &player)
+void TestPlaybackRecovery::repairOnce(PlayerTestPeer &player)
 {
     const int before = player.repairCount();
     player.handleMediaError(QMediaPlayer::ResourceError, "Demuxing failed");
@@ -125,7 +126,7 @@ void TestPlaybackRecovery::errorDecision()
             PlaylistStore::saveQueue({ PlayerTest::song("歌0", "h0"), PlayerTest::song("歌1", "h1"),
                                        PlayerTest::song("歌2", "h2") },
                                      -1, 0));
-    PlaylistManager player;
+    PlayerTestPeer player;
     if (together) {
         player.setPlaylistType(PlaylistManager::Together);
         for (const SongInfo &song : player.playlist())
@@ -166,7 +167,7 @@ void TestPlaybackRecovery::errorDecision()
 void TestPlaybackRecovery::repeatedErrorIsIgnoredWhileRepairing()
 {
     prepareQueue(2);
-    PlaylistManager player;
+    PlayerTestPeer player;
     player.playSongbyindex(0);
     QTRY_VERIFY(isPlaying(player));
     LogCapture log;
@@ -181,7 +182,7 @@ void TestPlaybackRecovery::repeatedErrorIsIgnoredWhileRepairing()
 void TestPlaybackRecovery::repairResumesWhereItFailed()
 {
     prepareQueue(1, 10);
-    PlaylistManager player;
+    PlayerTestPeer player;
     player.playSongbyindex(0);
     QTRY_VERIFY(player.mediaPlayer()->position() > 2000);
     const qint64 failedAt = player.mediaPlayer()->position();
@@ -199,7 +200,7 @@ void TestPlaybackRecovery::repairResumesWhereItFailed()
 void TestPlaybackRecovery::budgetIsSharedAcrossSongs()
 {
     prepareQueue(3);
-    PlaylistManager player;
+    PlayerTestPeer player;
     for (int round = 0; round < 5; ++round) {
         player.playSongbyindex(round % 3);
         QTRY_VERIFY(isPlaying(player));
@@ -221,7 +222,7 @@ void TestPlaybackRecovery::budgetIsSharedAcrossSongs()
 void TestPlaybackRecovery::givingUpTheOnlySong()
 {
     prepareQueue(1);
-    PlaylistManager player;
+    PlayerTestPeer player;
     player.playSongbyindex(0);
     QTRY_VERIFY(isPlaying(player));
     QSignalSpy indexChanged(&player, &PlaylistManager::currentIndexChanged);
@@ -236,7 +237,7 @@ void TestPlaybackRecovery::givingUpTheOnlySong()
 void TestPlaybackRecovery::givingUpTheLastSongLoadsTheFirst()
 {
     prepareQueue(3);
-    PlaylistManager player;
+    PlayerTestPeer player;
     player.playSongbyindex(2);
     QTRY_VERIFY(isPlaying(player));
     player.handleMediaError(QMediaPlayer::NetworkError, "reset");
@@ -264,7 +265,7 @@ void TestPlaybackRecovery::corruptCacheFileIsGivenUp()
     PlayerTest::writeCacheFile(PlayerTest::song("歌0", "h0"), content);
 
     LogCapture log;
-    PlaylistManager player;
+    PlayerTestPeer player;
     player.playSongbyindex(0);
     QTRY_COMPARE(player.currentIndex(), 1);
     QVERIFY(!log.matching("播放出错:").isEmpty());
@@ -282,7 +283,7 @@ void TestPlaybackRecovery::queueOfBrokenSongsStops()
             PlayerTest::song(QStringLiteral("歌%1").arg(i), QStringLiteral("h%1").arg(i)),
             QByteArray(50000, 'x'));
     LogCapture log;
-    PlaylistManager player;
+    PlayerTestPeer player;
     player.playSongbyindex(0);
     QTRY_COMPARE(log.matching("列表中的歌曲均无法播放，停止跳过").size(), 1);
     const int giveUps = log.matching("修复失败，跳过当前歌曲").size();
@@ -324,7 +325,7 @@ void TestPlaybackRecovery::expiredStoredAddressIsRefreshedOnce()
     song.url = m_server->url("/audio/expired.mp3");
     QVERIFY(PlaylistStore::saveQueue({ song }, -1, 0));
 
-    PlaylistManager player;
+    PlayerTestPeer player;
     if (play)
         player.playSongbyindex(0);
     else

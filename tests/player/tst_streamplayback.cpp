@@ -4,6 +4,7 @@
 #include "player/audiocache.h"
 #include "player/playlistmanager.h"
 #include "playertest.h"
+#include "playertestpeer.h"
 #include "serviceprocess.h"
 #include "streaminghttpserver.h"
 #include "testsupport.h"
@@ -95,7 +96,7 @@ void TestStreamPlayback::cachedSongPlaysWithoutDownload()
     audio.body = Mp3Fixture::tone(3);
     serveSong("cached", "/audio/cached.mp3", audio);
 
-    PlaylistManager player;
+    PlayerTestPeer player;
     QSignalSpy progress(&player, &PlaylistManager::downloadProgressChanged);
     player.addandplay(song.title, song.songhash, song.singername, "", "", "");
 
@@ -123,7 +124,7 @@ void TestStreamPlayback::slowSongStartsAtThresholdAndCompletes()
     serveSong("big", "/audio/big.mp3", audio);
     const SongInfo song = PlayerTest::song("AC/DC: 大歌", "big", "歌手\\乐队");
 
-    PlaylistManager player;
+    PlayerTestPeer player;
     QList<double> progress;
     connect(&player, &PlaylistManager::downloadProgressChanged, this,
             [&] { progress.append(player.downloadProgress()); });
@@ -174,7 +175,7 @@ void TestStreamPlayback::catchingUpWithDownloadBuffersAndResumes()
     audio.holdAt = 600000;
     serveSong("slow", "/audio/slow.mp3", audio);
 
-    PlaylistManager player;
+    PlayerTestPeer player;
     QList<bool> buffering;
     connect(&player, &PlaylistManager::isBufferingChanged, this, [&] {
         if (buffering.isEmpty() || buffering.last() != player.isBuffering())
@@ -227,7 +228,7 @@ void TestStreamPlayback::replyWithoutLengthNeverBuffers()
     audio.intervalMs = 20;
     serveSong("nolength", "/audio/nolength.mp3", audio);
 
-    PlaylistManager player;
+    PlayerTestPeer player;
     QList<double> progress;
     connect(&player, &PlaylistManager::downloadProgressChanged, this,
             [&] { progress.append(player.downloadProgress()); });
@@ -260,7 +261,7 @@ void TestStreamPlayback::smallSongStartsWhenDownloadEnds()
     audio.intervalMs = 30;
     serveSong("small", "/audio/small.mp3", audio);
 
-    PlaylistManager player;
+    PlayerTestPeer player;
     player.addandplay("小", "small", "歌手", "", "", "");
     QTRY_VERIFY_WITH_TIMEOUT(!player.isPaused(), 10000);
     QCOMPARE(player.downloadProgress(), 1.0);
@@ -279,7 +280,7 @@ void TestStreamPlayback::otherSongChosenMidDownload()
     const SongInfo second = PlayerTest::song("第二", "second");
     PlayerTest::writeCacheFile(second, Mp3Fixture::tone(8));
 
-    PlaylistManager player;
+    PlayerTestPeer player;
     player.addSong("第一", "first", "歌手", "", "", "");
     player.addSong(second.title, second.songhash, second.singername, "", "", "");
     player.playSongbyindex(0);
@@ -318,7 +319,7 @@ void TestStreamPlayback::cutOffDownloadLeavesNoCacheFile()
     audio.intervalMs = 20;
     serveSong("cut", "/audio/cut.mp3", audio);
 
-    PlaylistManager player;
+    PlayerTestPeer player;
     player.addandplay("断", "cut", "歌手", "", "", "");
     QTRY_VERIFY_WITH_TIMEOUT(!player.isPaused(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(player.downloadProgress(), 1.0, 10000);
@@ -362,7 +363,7 @@ void TestStreamPlayback::unusableInput()
     audio.body = Mp3Fixture::tone(3);
     m_server->setRoute("/audio/x.mp3", audio);
 
-    PlaylistManager player;
+    PlayerTestPeer player;
     player.addSong("坏", "x", "歌手", "", "", "");
     if (problem == "cache") {
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^无法创建缓存目录:"));
@@ -407,7 +408,7 @@ void TestStreamPlayback::chosenSongIsShownBeforeItPlays()
     audio.cutAt = cutAt;
     serveSong("second", "/audio/second.mp3", audio);
 
-    PlaylistManager player;
+    PlayerTestPeer player;
     player.addSong(first.title, first.songhash, first.singername, redCover, "", "");
     player.addSong("第二", "second", "另一位歌手", blueCover, "", "");
     player.playSongbyindex(0);
@@ -454,7 +455,7 @@ void TestStreamPlayback::songPlaysOnlyItsOwnCacheFile()
     audio.body = own;
     serveSong("own", "/audio/own.mp3", audio);
 
-    PlaylistManager player;
+    PlayerTestPeer player;
     player.addandplay("同名", "own", "歌手", "", "", "");
     QTRY_VERIFY_WITH_TIMEOUT(isPlaying(player), 10000);
     QCOMPARE(m_server->requestCount("/audio/own.mp3"), 1);
@@ -474,7 +475,7 @@ void TestStreamPlayback::uncreatableCacheFileLeavesSongPaused()
     audio.body = Mp3Fixture::tone(3);
     serveSong("second", "/audio/second.mp3", audio);
 
-    PlaylistManager player;
+    PlayerTestPeer player;
     player.addSong(first.title, first.songhash, first.singername, "", "", "");
     player.addSong("第二", "second", "歌手", "", "", "");
     player.playSongbyindex(0);
@@ -523,7 +524,7 @@ void TestStreamPlayback::stalledDownloadIsRepaired()
     audio.intervalMs = intervalMs;
     serveSong("stall", "/audio/stall.mp3", audio);
 
-    PlaylistManager player;
+    PlayerTestPeer player;
     player.setStallTimeout(1000);
     // The repair opens the stream on this thread 50 ms after it is decided:
     // by then the server sends again.
@@ -581,7 +582,7 @@ void TestStreamPlayback::downloadWithoutLengthIsCachedOnlyWhenWhole()
     }
     QVERIFY(!song.songhash.isEmpty());
 
-    PlaylistManager player;
+    PlayerTestPeer player;
     player.addandplay(song.title, song.songhash, song.singername, "", "", song.duration);
     QTRY_VERIFY_WITH_TIMEOUT(isPlaying(player), 15000);
     QTRY_COMPARE_WITH_TIMEOUT(player.downloadProgress(), 1.0, 15000);
