@@ -4,9 +4,13 @@
 #include "player/playlistmanager.h"
 #include "player/playliststore.h"
 #include "playertest.h"
+#include "streaminghttpserver.h"
 #include "testsupport.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 
 // The queue operations, navigation, play/pause/seek and the switch between
@@ -38,6 +42,7 @@ private Q_SLOTS:
     void leavingRoomUnloadsRoomSong();
     void roomControls();
     void pendingSeekAppliesToNextRoomSong();
+    void lateAddressPlaysTheSongWhereItMoved();
 
 private:
     // Queue of `count` cached songs "歌0", "歌1", ... with hashes h0, h1, ...
@@ -477,6 +482,34 @@ void TestPlayerQueue::pendingSeekAppliesToNextRoomSong()
     QTRY_VERIFY(isPlaying(player));
     QTRY_VERIFY(player.mediaPlayer()->position() > 200);
     QVERIFY(player.mediaPlayer()->position() < 3000);
+}
+
+// The address of a chosen song arrives after a song above it left the queue:
+// the song plays at its new row.
+void TestPlayerQueue::lateAddressPlaysTheSongWhereItMoved()
+{
+    StreamingHttpServer server;
+    PlayerTest::useService(server);
+    StreamingHttpServer::Route audio;
+    audio.body = Mp3Fixture::tone(3);
+    server.setRoute("/audio/late.mp3", audio);
+    StreamingHttpServer::Route answer;
+    answer.contentType = "application/json";
+    answer.body
+        = QJsonDocument(QJsonObject { { "url", QJsonArray { server.url("/audio/late.mp3") } } })
+              .toJson(QJsonDocument::Compact);
+    server.setRoute("/api/song/url?hash=late", answer);
+
+    PlaylistManager player;
+    fill(player, 1);
+    player.addSong("迟", "late", "歌手", "", "", "");
+    player.playSongbyindex(1); // the address is asked for
+    player.removeSong(0);
+
+    QTRY_COMPARE(player.currentSonghash(), QStringLiteral("late"));
+    QCOMPARE(player.currentIndex(), 0);
+    QCOMPARE(player.playlist().at(0).url, server.url("/audio/late.mp3"));
+    QTRY_VERIFY(isPlaying(player));
 }
 
 MIRELO_PLAYER_TEST_MAIN(TestPlayerQueue)
