@@ -262,6 +262,7 @@ void TestAudioCache::readerWaitsForBytesOfGrowingFile()
     });
     reader->start();
     QTRY_VERIFY(device.isReaderWaiting());
+    // The reader waits: only time shows it does not return early.
     QTest::qWait(50);
     QVERIFY2(!done, "a read beyond the written part must wait, not report the end");
 

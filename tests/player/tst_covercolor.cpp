@@ -117,6 +117,7 @@ void TestCoverColor::coverSources()
     if (changes) {
         QTRY_COMPARE(changed.count(), 1);
     } else {
+        // A colour that must not change announces nothing: only time shows it.
         QTest::qWait(cover.startsWith("http") ? 500 : 50);
         QCOMPARE(changed.count(), 0);
     }
@@ -141,6 +142,8 @@ void TestCoverColor::lateAnswerForOlderCoverIsDropped()
     player.updateDominantColor(current);
     QCOMPARE(changed.count(), 1);
     server.release("/old.png");
+    // The released reply would be handled within moments; nothing marks that
+    // it was dropped.
     QTest::qWait(300);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(player.dominantColor(), QColor::fromHsv(210, 220, 183).name().toUpper());

@@ -45,6 +45,7 @@ void TestNoAudioDevice::cachedSongStaysPaused()
     QVERIFY(player.isPaused());
     player.pauseOrResume(false);
     QVERIFY(player.isPaused());
+    // A start that must not come announces nothing: only time shows it.
     QTest::qWait(300);
     QCOMPARE(player.mediaPlayer()->playbackState(), QMediaPlayer::StoppedState);
     QCOMPARE(player.currentSonghash(), QStringLiteral("h"));

@@ -157,6 +157,7 @@ void TestPlaybackRecovery::errorDecision()
         QTRY_COMPARE(player.mediaPlayer()->mediaStatus(), QMediaPlayer::LoadedMedia);
         QVERIFY(!isPlaying(player));
     } else {
+        // A repair that must not start announces nothing: only time shows it.
         QTest::qWait(300);
         QCOMPARE(player.repairCount(), 0);
         QCOMPARE(player.currentIndex(), 1);
@@ -246,6 +247,7 @@ void TestPlaybackRecovery::givingUpTheLastSongLoadsTheFirst()
     QCOMPARE(player.mediaPlayer()->source(),
              QUrl::fromLocalFile(AudioCache::filePath(PlayerTest::song("歌0", "h0"))));
     QTRY_COMPARE(player.mediaPlayer()->mediaStatus(), QMediaPlayer::LoadedMedia);
+    // A start that must not come announces nothing: only time shows it.
     QTest::qWait(200);
     QVERIFY(!isPlaying(player));
 }
@@ -287,6 +289,7 @@ void TestPlaybackRecovery::queueOfBrokenSongsStops()
     player.playSongbyindex(0);
     QTRY_COMPARE(log.matching("列表中的歌曲均无法播放，停止跳过").size(), 1);
     const int giveUps = log.matching("修复失败，跳过当前歌曲").size();
+    // Further skips would follow within moments; nothing marks their absence.
     QTest::qWait(300);
     QCOMPARE(log.matching("修复失败，跳过当前歌曲").size(), giveUps);
     QVERIFY(player.isPaused());

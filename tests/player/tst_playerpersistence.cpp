@@ -303,6 +303,7 @@ void TestPlayerPersistence::restore()
     QVERIFY(player.isPaused());
     QCOMPARE(player.mediaPlayer()->playbackState(), QMediaPlayer::PausedState);
     QTRY_VERIFY(player.mediaPlayer()->position() >= fromMs);
+    // Paused, the position stands still: only time shows it.
     QTest::qWait(300);
     QVERIFY2(player.mediaPlayer()->position() <= toMs,
              qPrintable(QString::number(player.mediaPlayer()->position())));
@@ -311,6 +312,7 @@ void TestPlayerPersistence::restore()
 
     // At most once per load.
     player.restoreLastPlayback();
+    // A second restore would announce nothing before it pauses.
     QTest::qWait(100);
     QCOMPARE(paused.count(), 1);
 }
@@ -360,9 +362,9 @@ void TestPlayerPersistence::restoreLeavesUserSongAlone()
         PlaylistManager player;
         player.playSongbyindex(0);
         player.restoreLastPlayback();
-        QTest::qWait(500);
+        // Half a second into the song the restore would have moved it.
+        QTRY_VERIFY(isPlaying(player) && player.mediaPlayer()->position() >= 500);
         QCOMPARE(player.currentIndex(), 0);
-        QVERIFY(isPlaying(player));
         QVERIFY(player.mediaPlayer()->position() < 1500);
     }
     {
@@ -370,10 +372,9 @@ void TestPlayerPersistence::restoreLeavesUserSongAlone()
         PlaylistManager player;
         player.restoreLastPlayback();
         player.playSongbyindex(1);
-        QTest::qWait(500);
+        QTRY_VERIFY(isPlaying(player) && player.mediaPlayer()->position() >= 500);
         QCOMPARE(player.currentIndex(), 1);
         QVERIFY(!player.isPaused());
-        QVERIFY(isPlaying(player));
         QVERIFY(player.mediaPlayer()->position() < 1500);
     }
 }

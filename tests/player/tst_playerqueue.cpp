@@ -305,6 +305,7 @@ void TestPlayerQueue::endOfSongAdvances()
     player.playSongbyindex(0);
     QTRY_VERIFY(isPlaying(player));
     QTRY_VERIFY_WITH_TIMEOUT(player.isPaused(), 8000);
+    // A next song that must not start announces nothing: only time shows it.
     QTest::qWait(400);
     QCOMPARE(player.currentIndex(), 0);
     QVERIFY(!isPlaying(player));
@@ -371,6 +372,7 @@ void TestPlayerQueue::leavingRoomRestoresSongPaused()
     QVERIFY(player.isPaused());
     QCOMPARE(indexChanged.last().first().toInt(), 1);
     QTRY_COMPARE(player.mediaPlayer()->mediaStatus(), QMediaPlayer::LoadedMedia);
+    // A start that must not come announces nothing: only time shows it.
     QTest::qWait(300);
     QVERIFY(!isPlaying(player));
     QCOMPARE(player.mediaPlayer()->source(),
@@ -429,6 +431,7 @@ void TestPlayerQueue::leavingRoomUnloadsRoomSong()
         QCOMPARE(player.percentstr(), QStringLiteral("00:00"));
         // Play has nothing to resume.
         player.playstop();
+        // A start that must not come announces nothing: only time shows it.
         QTest::qWait(300);
         QVERIFY(!isPlaying(player));
         QVERIFY(player.isPaused());

@@ -195,6 +195,7 @@ void TestStreamPlayback::catchingUpWithDownloadBuffersAndResumes()
     QCOMPARE(player.mediaPlayer()->playbackState(), QMediaPlayer::PausedState);
     const int pausedSignals = paused.count();
     const qint64 heldAt = player.mediaPlayer()->position();
+    // Held, the position stands still: only time shows it.
     QTest::qWait(500);
     QVERIFY(qAbs(player.mediaPlayer()->position() - heldAt) < 100);
 
@@ -300,6 +301,7 @@ void TestStreamPlayback::otherSongChosenMidDownload()
     const QString firstPath = AudioCache::filePath(PlayerTest::song("第一", "first"));
     QTRY_VERIFY(QFile::exists(firstPath));
     QCOMPARE(QFileInfo(firstPath).size(), qint64(first.size()));
+    // A switch that must not come announces nothing: only time shows it.
     QTest::qWait(200);
     QCOMPARE(player.mediaPlayer()->source(), secondSource);
     QVERIFY(isPlaying(player));
@@ -373,6 +375,7 @@ void TestStreamPlayback::unusableInput()
     }
     player.playSongbyindex(0);
     QTRY_COMPARE(m_server->requestCount("/api/song/url?hash=x"), 1);
+    // A start or skip that must not come announces nothing: only time shows it.
     QTest::qWait(300);
     QCOMPARE(player.currentIndex(), problem == "cache" ? 0 : -1);
     QVERIFY(player.isPaused());

@@ -94,16 +94,14 @@ void PlayerUi::useRoomClient(QObject *recorder)
 bool PlayerUi::playAndWait(const CatalogueSong &song, int timeoutMs)
 {
     m_ui.eval(addSongScript(song, "addandplay"));
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        if (!m_ui.eval(QStringLiteral("playlistmanager.isPaused")).toBool()
-            && m_ui.eval(QStringLiteral("playlistmanager.percent")).toDouble() > 0
-            && m_ui.eval(QStringLiteral("playlistmanager.currentSonghash")).toString() == song.hash)
-            return true;
-        QTest::qWait(20);
-    }
-    return false;
+    return QTest::qWaitFor(
+        [&] {
+            return !m_ui.eval(QStringLiteral("playlistmanager.isPaused")).toBool()
+                && m_ui.eval(QStringLiteral("playlistmanager.percent")).toDouble() > 0
+                && m_ui.eval(QStringLiteral("playlistmanager.currentSonghash")).toString()
+                == song.hash;
+        },
+        timeoutMs);
 }
 
 namespace {

@@ -125,7 +125,8 @@ void TestDesktopLyrics::controlsShowOnHoverAndHideAfterLeaving()
     QVERIFY(shown("desktopLyricsZoomOut"));
     QVERIFY(shown("desktopLyricsLock"));
     QVERIFY(!shown("desktopLyricsUnlock"));
-    // Still inside the window (over the panel) it stays.
+    // Still inside the window (over the panel) it stays, longer than the
+    // delay after leaving (only time shows that a delay has not run out).
     hover(centreOf("desktopLyricsZoomIn"));
     QTest::qWait(1700);
     QCOMPARE(controls->opacity(), 1.0);

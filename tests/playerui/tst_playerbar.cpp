@@ -284,6 +284,8 @@ void TestPlayerBar::otherControlsFollowTheRoom()
     QCOMPARE(m_room.calls, expected);
     if (control == QLatin1String("playingPrevious"))
         QCOMPARE(target->opacity(), 0.3);
+    // Time for a seek or a start of the engine, which report nothing when
+    // they do not happen.
     QTest::qWait(300);
     QCOMPARE(player()->currentIndex(), 0);
     QVERIFY(player()->isPaused());
@@ -313,6 +315,7 @@ void TestPlayerBar::buttonsStayAfterLeavingWhilePlaying()
     QElapsedTimer left;
     m_app.hover(m_app.centreOf(centre) + QPointF(0, -200));
     left.start();
+    // Only time shows that the hiding delay has not run out yet.
     QTest::qWait(1200);
     QVERIFY(playing());
     QCOMPARE(buttons->opacity(), 1.0);
@@ -342,6 +345,7 @@ void TestPlayerBar::dragSeeksOnRelease()
     m_app.move(track->mapToScene(QPointF(track->width() * 0.75, y)));
     QTRY_COMPARE(item("barKnob")->opacity(), 1.0);
     QCOMPARE(qRound(played->width()), qRound(track->width() * 0.75));
+    // Time for a seek that must not happen, which nothing would announce.
     QTest::qWait(300);
     QVERIFY2(player()->percent() < 0.2, "no seek before the release");
 
@@ -369,6 +373,7 @@ void TestPlayerBar::coverStopsAndResumesItsTurn()
 
     eval(QStringLiteral("playlistmanager.playstop()"));
     QTRY_VERIFY(player()->isPaused());
+    // The angle follows time: only time shows that it stands still.
     QTest::qWait(50);
     const qreal stopped = angle();
     QTest::qWait(400);
@@ -387,6 +392,7 @@ void TestPlayerBar::coverStopsAndResumesItsTurn()
 
     // Hidden with the window, the cover stops too.
     m_app.ui().window()->hide();
+    // As above: time shows the stand-still.
     QTest::qWait(50);
     const qreal hidden = angle();
     QTest::qWait(300);

@@ -171,6 +171,7 @@ void TestPlayingPage::dragSeeksOnlyOnRelease()
     m_app.press(bar->mapToScene(QPointF(bar->width() * 0.3, y)));
     m_app.move(bar->mapToScene(QPointF(bar->width() * 0.6, y)));
     QCOMPARE(qRound(played->width()), qRound(bar->width() * 0.6));
+    // Time for a seek that must not happen, which nothing would announce.
     QTest::qWait(300);
     QVERIFY(player()->percent() < 0.2);
     m_app.release(bar->mapToScene(QPointF(bar->width() * 0.6, y)));
@@ -186,6 +187,7 @@ void TestPlayingPage::discStopsWhilePaused()
     QTRY_VERIFY(disc->property("angle").toReal() != a0);
     eval(QStringLiteral("playlistmanager.playstop()"));
     QTRY_VERIFY(player()->isPaused());
+    // The angle follows time: only time shows that it stands still.
     QTest::qWait(50);
     const qreal stopped = disc->property("angle").toReal();
     QTest::qWait(300);

@@ -239,7 +239,7 @@ void TestQueuePages::togetherModeOffersOnlyTheRoom()
 
     // "播放全部" would change the local player: it does nothing here.
     m_app.ui().click(item(QStringLiteral("localMusicPlayAll")));
-    QTest::qWait(100);
+    // The click is handled during the call: the player would have changed by now.
     QCOMPARE(player()->currentIndex(), -1);
 
     // The recently-played page offers only the room and the like mark.
