@@ -119,13 +119,13 @@ void RoomPeer::setSslConfiguration(const QSslConfiguration &config)
 bool RoomPeer::open(const QUrl &url, int timeoutMs)
 {
     m_socket.open(url);
-    QDeadlineTimer deadline(timeoutMs);
-    while (m_socket.state() != QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
-        if (m_socket.state() == QAbstractSocket::UnconnectedState && m_closeCode != -1)
-            return false;
-        QTest::qWait(10);
-    }
-    return m_socket.state() == QAbstractSocket::ConnectedState;
+    const bool settled = QTest::qWaitFor(
+        [this] {
+            return m_socket.state() == QAbstractSocket::ConnectedState
+                || (m_socket.state() == QAbstractSocket::UnconnectedState && m_closeCode != -1);
+        },
+        timeoutMs);
+    return settled && m_socket.state() == QAbstractSocket::ConnectedState;
 }
 
 void RoomPeer::send(const QJsonObject &object)
@@ -151,17 +151,15 @@ void RoomPeer::sendText(const QString &text)
 QJsonObject RoomPeer::waitFor(const std::function<bool(const QJsonObject &)> &match, int timeoutMs,
                               int from)
 {
-    QDeadlineTimer deadline(timeoutMs);
     int checked = from;
-    for (;;) {
+    const auto found = [&] {
         for (; checked < received.size(); ++checked) {
             if (match(received.at(checked)))
-                return received.at(checked);
+                return true;
         }
-        if (deadline.hasExpired())
-            return {};
-        QTest::qWait(10);
-    }
+        return false;
+    };
+    return QTest::qWaitFor(found, timeoutMs) ? received.at(checked) : QJsonObject();
 }
 
 QJsonObject RoomPeer::waitForAction(int action, int timeoutMs, int from)
@@ -183,10 +181,8 @@ int RoomPeer::count(const std::function<bool(const QJsonObject &)> &match, int f
 
 bool RoomPeer::waitClosed(int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (m_socket.state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired())
-        QTest::qWait(10);
-    return m_socket.state() == QAbstractSocket::UnconnectedState;
+    return QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; },
+                           timeoutMs);
 }
 
 bool RawPeer::connectTo(quint16 port, const QHostAddress &from, int receiveBuffer)

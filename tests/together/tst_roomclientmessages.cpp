@@ -73,6 +73,7 @@ void TestRoomClientMessages::nothingIsSentWhileDisconnected()
     m_client->playNextTogether();
     m_client->sendJson(QJsonObject { { "x", 1 } });
     m_client->sendString("raw");
+    // Nothing answers a message the server never gets: only time shows it.
     QTest::qWait(200);
     QVERIFY(m_server->received().isEmpty());
 }
@@ -158,7 +159,7 @@ void TestRoomClientMessages::errorAnswers()
     }
     QCOMPARE(notices.size(), 1);
     QCOMPARE(notices.at(0), notice);
-    // The pending add ended: no timeout notice follows.
+    // The pending add ended: no timeout notice follows within its time.
     QTest::qWait(WebSocketClient::addSongTimeoutMs + 300);
     QCOMPARE(notices.size(), 1);
 }
@@ -180,6 +181,7 @@ void TestRoomClientMessages::addSongFlow()
     QCOMPARE(notice.at(2), QVariantList({ "已添加到一起听", "success" }));
     QCOMPARE(m_player.calls, QStringList({ "playlist 1" }));
     m_server->send(QJsonObject { { "action", 210 }, { "playlist", QJsonArray {} } });
+    // No timeout notice follows within its time.
     QTest::qWait(WebSocketClient::addSongTimeoutMs + 300);
     QCOMPARE(notice.size(), 3);
 }
@@ -190,6 +192,7 @@ void TestRoomClientMessages::addSongTimesOut()
     QSignalSpy notice(m_client.get(), &WebSocketClient::serverNotice);
     m_client->addSongToTogether("One", "h1", "Singer", "Album", "3:45", "");
     QCOMPARE(notice.size(), 1);
+    // Not before its time.
     QTest::qWait(WebSocketClient::addSongTimeoutMs - 500);
     QCOMPARE(notice.size(), 1);
     QTRY_COMPARE(notice.size(), 2);
@@ -205,6 +208,7 @@ void TestRoomClientMessages::progressForAnotherSongAsksOnce()
                                                  { "played_percent", 0.5 },
                                                  { "is_playing", 1 } } } });
     expectSent(R"({"action":200,"userid":"1001"})");
+    // A second question has no event of its own to wait on.
     QTest::qWait(200);
     QCOMPARE(m_server->received().size(), 1);
     QVERIFY(m_player.calls.isEmpty());
@@ -222,9 +226,11 @@ void TestRoomClientMessages::playlistSongInfoOnlyForFollowedSong()
         { "action", 208 }, { "playlist", QJsonArray {} }, { "song_info", info("h1") } });
     QTRY_COMPARE(songInfo.size(), 1);
     QCOMPARE(m_player.calls, QStringList({ "playlist 0", "play h1" }));
-    // Another song's info inside a playlist message changes nothing.
+    // Another song's info inside a playlist message changes nothing; the
+    // message is handled when it is announced.
+    QSignalSpy json(m_client.get(), &WebSocketClient::jsonReceived);
     m_server->send(QJsonObject { { "action", 210 }, { "song_info", info("h2") } });
-    QTest::qWait(200);
+    QVERIFY(json.wait());
     QCOMPARE(songInfo.size(), 1);
     QCOMPARE(m_player.calls, QStringList({ "playlist 0", "play h1" }));
     QCOMPARE(m_client->currentSongHash(), "h1");

@@ -199,6 +199,7 @@ void TestRoomList::ignoresWhatIsNotAnArray()
     m_server->queue({ body, 0, status });
     m_client->fetchRoomList();
     QTRY_COMPARE(m_server->requests(), 2);
+    // A reply that changes nothing announces nothing: only time shows it.
     QTest::qWait(300);
     QCOMPARE(updated.size(), 1);
     QCOMPARE(m_client->roomList().at(0).toMap().value("room_id"), "kept");
@@ -209,6 +210,7 @@ void TestRoomList::slowReplyIsAbortedAfterFiveSeconds()
     QSignalSpy updated(m_client.get(), &WebSocketClient::roomListUpdated);
     m_server->queue({ R"([{"room_id":"late"}])", 7000 });
     m_client->fetchRoomList();
+    // Past the time the reply comes: it was aborted before.
     QTest::qWait(7600);
     QCOMPARE(updated.size(), 0);
     QVERIFY(m_client->roomList().isEmpty());

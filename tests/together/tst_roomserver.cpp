@@ -205,7 +205,8 @@ void TestRoomServer::learnsLengthOfUnknownSong()
     QVERIFY(!b->waitFor([](const QJsonObject &o) {
                   return isAction(o, 210) && o.value("playlist").toArray().size() == 2;
               }).isEmpty());
-    // No progress goes out while nobody knows the length: members would seek by it.
+    // No progress goes out while nobody knows the length: members would seek by
+    // it. Progress goes out on a timer; the wait is longer than its period.
     QTest::qWait(700);
     QCOMPARE(b->count([](const QJsonObject &o) { return isAction(o, 213); }), 0);
 
@@ -245,7 +246,7 @@ void TestRoomServer::playbackControlsAreBroadcast()
     QJsonObject info = b->waitForAction(209, 5000, mark).value("data").toObject();
     QCOMPARE(info.value("songhash"), "h1");
     QCOMPARE(info.value("is_playing").toInt(), 0);
-    // Paused: the room's clock stands still.
+    // Paused: the room's clock stands still (only time can show it).
     const double frozen = info.value("played_percent").toDouble();
     QTest::qWait(400);
     mark = static_cast<int>(b->received.size());
@@ -428,14 +429,17 @@ void TestRoomServer::floodIsBounded()
         flood->sendRequest(300, "2", { { "message", QStringLiteral("spam %1").arg(i) } });
     QVERIFY(flood->waitClosed(10000));
     QCOMPARE(flood->closeCode(), int(QWebSocketProtocol::CloseCodePolicyViolated));
-    // Only the burst got through to the others; the room still answers them.
-    QTest::qWait(300);
-    const int relayed = good->count([](const QJsonObject &o) { return isAction(o, 301); });
-    QVERIFY2(relayed > 0 && relayed <= 60, qPrintable(QString::number(relayed)));
+    // The room still answers the others, and relays in order: by the time its
+    // answer arrives, every relayed line of the burst has arrived before it.
     const int mark = static_cast<int>(good->received.size());
     good->sendRequest(300, "1", { { "message", "still here" } });
-    QCOMPARE(good->waitForAction(301, 5000, mark).value("data").toObject().value("message"),
-             "still here");
+    const auto stillHere = [](const QJsonObject &o) {
+        return isAction(o, 301) && o.value("data").toObject().value("message") == "still here";
+    };
+    QVERIFY(!good->waitFor(stillHere, 5000, mark).isEmpty());
+    // Only the burst got through.
+    const int relayed = good->count([](const QJsonObject &o) { return isAction(o, 301); }) - 1;
+    QVERIFY2(relayed > 0 && relayed <= 60, qPrintable(QString::number(relayed)));
 }
 
 void TestRoomServer::roomListAndEmptyRoomsRemoved()

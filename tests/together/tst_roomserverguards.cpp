@@ -265,7 +265,6 @@ void TestRoomServerGuards::queueSizeIsCapped()
     };
     QTRY_VERIFY_WITH_TIMEOUT(refusals() > 0, 10000);
     RoomPeer *first = adders.front().get();
-    QTest::qWait(300);
     first->sendRequest(208, "1");
     const QJsonObject playlist = first->waitForAction(208);
     const int songs = static_cast<int>(playlist.value("playlist").toArray().size());

@@ -189,6 +189,7 @@ void TestTogetherPlayback::tooSmallCacheFileIsFetchedAgain()
     } else {
         QCOMPARE(log.matching("一起听 - 使用本地缓存:").size(), 1);
         QCOMPARE(player.mediaPlayer()->source(), QUrl::fromLocalFile(AudioCache::filePath(song)));
+        // A download that must not start announces nothing: only time shows it.
         QTest::qWait(300);
         QCOMPARE(m_server->requestCount("/audio/s1.mp3"), 0);
     }
@@ -214,6 +215,7 @@ void TestTogetherPlayback::smallSongStartsWhenTransferEnds()
     QTRY_VERIFY(isPlaying(player));
     QCOMPARE(player.downloadProgress(), 1.0);
     QCOMPARE(fileBytes(AudioCache::filePath(song)), audio);
+    // A seek that must not come announces nothing: only time shows it.
     QTest::qWait(500);
     QVERIFY(player.mediaPlayer()->position() < 3000);
 }
@@ -245,6 +247,7 @@ void TestTogetherPlayback::newSongWhileOldOneDownloads()
 
     m_server->release("/audio/long.mp3");
     QTRY_COMPARE(fileBytes(AudioCache::filePath(first)), longAudio);
+    // A switch that must not come announces nothing: only time shows it.
     QTest::qWait(200);
     QCOMPARE(player.mediaPlayer()->source(), secondSource);
     QCOMPARE(progress.size(), 0);

@@ -89,7 +89,7 @@ void TestWebSocketClient::sameUrlWhileConnectedDoesNothing()
     QSignalSpy url(m_client.get(), &WebSocketClient::urlChanged);
     QSignalSpy state(m_client.get(), &WebSocketClient::connectionStateChanged);
     m_client->setUrl("8", "1001");
-    QTest::qWait(300);
+    // A reconnection would begin during the call.
     QCOMPARE(url.size(), 0);
     QCOMPARE(state.size(), 0);
     QCOMPARE(m_server->requestUrls().size(), 1);
@@ -115,6 +115,7 @@ void TestWebSocketClient::anotherRoomLeavesTheOldOneQuietly()
     QTRY_COMPARE(m_server->openConnections(), 1);
     QCOMPARE(m_server->requestUrls().size(), 2);
     QVERIFY(m_server->requestUrls().at(1).query().contains("roomid=9"));
+    // A late notice of the old connection has no event to wait on.
     QTest::qWait(200);
     QCOMPARE(notice.size(), 0);
     QCOMPARE(fail.size(), 0);
@@ -133,6 +134,7 @@ void TestWebSocketClient::connectWhileConnectingOnlyLogs()
     QCOMPARE(state.size(), 0);
     // The heartbeat only runs once connected.
     m_client->setHeartbeatInterval(5);
+    // Longer than the heartbeat's period: only time shows it does not beat.
     QTest::qWait(5500);
     QCOMPARE(m_server->countHeartbeats(), 0);
 }
@@ -158,7 +160,8 @@ void TestWebSocketClient::serverCloseEndsTogetherMode()
     QVERIFY(m_client->messages().isEmpty());
     QCOMPARE(messages.size(), 1);
     QCOMPARE(m_player.calls, QStringList({ "pause", "type 0" }));
-    // The pending send timer went with the connection: the line never turns "failed" later.
+    // The pending send timer went with the connection: the line never turns
+    // "failed" later (only time can show it).
     QTest::qWait(100);
     QCOMPARE(messages.size(), 1);
 }
@@ -178,6 +181,7 @@ void TestWebSocketClient::leavingSendsNoNotice()
     QCOMPARE(m_player.calls, QStringList({ "pause", "type 0" }));
     QVERIFY(!m_client->autoReconnect());
     QTRY_COMPARE(m_server->openConnections(), 0);
+    // A late notice of the closed connection has no event to wait on.
     QTest::qWait(200);
     QCOMPARE(notice.size(), 0);
     QCOMPARE(fail.size(), 0);
