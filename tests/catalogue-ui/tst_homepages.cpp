@@ -110,6 +110,7 @@ void TestHomePages::homeShowsTheServiceLists()
 void TestHomePages::bannerPlaysAllTopSongsOnlyWhenLoaded()
 {
     m_ui->click(QStringLiteral("bannerPlayButton"));
+    // Songs that must not be added announce nothing: only time shows it.
     QTest::qWait(100);
     QCOMPARE(m_ui->player()->playlistcount(), 0);
     QCOMPARE(m_ui->eval(QStringLiteral("root.added.length")).toInt(), 0);
@@ -299,6 +300,7 @@ void TestHomePages::emptyListsAreAskedForAgainWhenShown()
     sent = requests();
     m_ui->eval(QStringLiteral("root.showDetail = true"));
     m_ui->eval(QStringLiteral("root.showDetail = false"));
+    // A request that must not go out announces nothing: only time shows it.
     QTest::qWait(200);
     QCOMPARE(requests(), sent);
 }

@@ -111,6 +111,7 @@ void TestLoginUi::numberLengthIsCheckedAfterTrimming()
     m_ui->eval(QStringLiteral("loginPopup.errorMsg = ''"));
     m_ui->click(QStringLiteral("loginButton"));
     QCOMPARE(m_ui->text(QStringLiteral("loginError")), QStringLiteral("请输入正确的手机号"));
+    // A request that must not go out announces nothing: only time shows it.
     QTest::qWait(200);
     QCOMPARE(requests(QStringLiteral("/captcha/sent")), before);
     QCOMPARE(requests(QStringLiteral("/login/cellphone")), 0);
@@ -135,10 +136,12 @@ void TestLoginUi::codeRequestStartsSixtySecondCooldown()
     m_ui->click(QStringLiteral("sendCodeButton"));
     m_ui->eval(QStringLiteral("loginPopup.close()"));
     QTRY_VERIFY(!dialogOpen());
+    // The countdown runs on while closed: only time shows it.
     QTest::qWait(1100);
     openDialog();
     QVERIFY(m_ui->eval(QStringLiteral("loginPopup.cooldown")).toInt() <= 57);
     m_ui->click(QStringLiteral("sendCodeButton"));
+    // A request that must not go out announces nothing: only time shows it.
     QTest::qWait(200);
     QCOMPARE(requests(QStringLiteral("/captcha/sent")), before + 1);
     QVERIFY(!m_ui->isShown(QStringLiteral("loginError")));
@@ -226,6 +229,7 @@ void TestLoginUi::escapeClosesAndOutsideClickDoesNot()
     m_ui->click(QStringLiteral("sendCodeButton"));
     QTRY_VERIFY(m_ui->isShown(QStringLiteral("loginError")));
     QTest::mouseClick(m_ui->window(), Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(20, 20));
+    // A close that must not come announces nothing: only time shows it.
     QTest::qWait(300);
     QVERIFY(dialogOpen());
     m_ui->pressKey(Qt::Key_Escape);

@@ -80,10 +80,12 @@ void TestSearchBox::typingQuicklySendsOneSuggestionRequest()
     const int before = suggestRequests();
     m_ui->typeText(QStringLiteral("晚风信"), 60);
     // Nothing goes out while typing, nor right after the last key.
+    // The pause after typing is what is tested: only time shows it.
     QTest::qWait(150);
     QCOMPARE(suggestRequests(), before);
     QTRY_COMPARE(suggestRequests(), before + 1);
     QTRY_VERIFY(m_ui->eval(QStringLiteral("searchBox.suggestModel.count")).toInt() > 0);
+    // A second request that must not go out announces nothing: only time shows it.
     QTest::qWait(500);
     QCOMPARE(suggestRequests(), before + 1);
     QVERIFY(m_ui->eval(QStringLiteral("searchBox.suggestModel.count")).toInt() <= 10);
@@ -102,6 +104,7 @@ void TestSearchBox::clearingEmptiesSuggestionsWithoutRequest()
     m_ui->pressKey(Qt::Key_Backspace);
     QTRY_COMPARE(m_ui->eval(QStringLiteral("searchBox.suggestModel.count")).toInt(), 0);
     QCOMPARE(m_ui->eval(QStringLiteral("searchBox.suggestMaxWidth")).toInt(), 0);
+    // A request that must not go out announces nothing: only time shows it.
     QTest::qWait(400);
     QCOMPARE(suggestRequests(), before);
     QTRY_VERIFY(m_ui->isShown(QStringLiteral("hotList")));
@@ -113,6 +116,7 @@ void TestSearchBox::blanksSendNoRequestButEnterSearchesThem()
     const int suggestBefore = suggestRequests();
     const int searchBefore = searchRequests();
     m_ui->typeText(QStringLiteral("   "));
+    // A request that must not go out announces nothing: only time shows it.
     QTest::qWait(600);
     QCOMPARE(suggestRequests(), suggestBefore);
 
@@ -140,6 +144,7 @@ void TestSearchBox::enterOnEmptyBoxKeepsResultsAndAddsEmptyEntry()
     m_ui->pressKey(Qt::Key_Return);
     QCOMPARE(m_ui->eval(QStringLiteral("root.pushes.length")).toInt(), 2);
     QCOMPARE(m_ui->eval(QStringLiteral("BasicConfig.searchKeyword")).toString(), QString());
+    // A request that must not go out announces nothing: only time shows it.
     QTest::qWait(300);
     QCOMPARE(searchRequests(), searchBefore);
     QCOMPARE(m_ui->search()->items().size(), 20);
@@ -274,6 +279,7 @@ void TestSearchBox::failedSuggestionReplyKeepsSuggestions()
         const int before = suggestRequests();
         m_ui->typeText(QStringLiteral("海"));
         QTRY_COMPARE(suggestRequests(), before + 1);
+        // A failed reply changes nothing and so announces nothing.
         QTest::qWait(200);
         QCOMPARE(m_ui->eval(QStringLiteral("searchBox.suggestModel.count")).toInt(), count);
         QCOMPARE(m_ui->eval(QStringLiteral("searchBox.suggestModel.get(0).hintInfo")).toString(),
@@ -306,6 +312,7 @@ void TestSearchBox::emptyHotListIsAskedForAgainOnOpening()
     QTRY_VERIFY(!m_ui->eval(QStringLiteral("searchBox.popup.opened")).toBool());
     sent = hotRequests();
     openPopup();
+    // A request that must not go out announces nothing: only time shows it.
     QTest::qWait(200);
     QCOMPARE(hotRequests(), sent);
 }

@@ -155,6 +155,7 @@ void TestSearchResults::pagingSendsOneRequestWhileLoading()
     m_ui->scrollToEnd(list());
     QTRY_VERIFY(m_ui->isShown(QStringLiteral("noMoreResults")));
     QCOMPARE(m_ui->text(QStringLiteral("noMoreResults")), QStringLiteral("— 没有更多了 —"));
+    // A request that must not go out announces nothing: only time shows it.
     QTest::qWait(300);
     QCOMPARE(searchRequests(), afterFirst + 2);
 }

@@ -236,6 +236,7 @@ void TestUserPlaylists::playlistsPageByTwenty()
     QTRY_COMPARE(m_ui->text(QStringLiteral("playlistsFooter")), QStringLiteral("共 23 个歌单"));
     QCOMPARE(UiHarness::requestCount(QStringLiteral("/user/playlist")), before + 1);
     scrollToEnd(QStringLiteral("playlistList"));
+    // A request that must not go out announces nothing: only time shows it.
     QTest::qWait(200);
     QCOMPARE(UiHarness::requestCount(QStringLiteral("/user/playlist")), before + 1);
     QCOMPARE(playlistRows().size() > 0, true);

@@ -175,6 +175,7 @@ void TestEdgesJourney::nonsenseFromEveryEndpoint()
 
     // Home: no featured playlist can be made of it (or, from nonsense, cards without content).
     JOURNEY_VERIFY(d, d.waitShown(QStringLiteral("HomePage")));
+    // Cards that must not show announce nothing: only time shows it.
     QTest::qWait(500);
     if (mode != QLatin1String("garbage"))
         QCOMPARE(d.shown(QStringLiteral("playlistCard")), false);
@@ -198,6 +199,7 @@ void TestEdgesJourney::nonsenseFromEveryEndpoint()
                           { m_songs.at(3).title, m_songs.at(3).hash, m_songs.at(3).singer,
                             QString(), QString(), QStringLiteral("01:30") })
                        .isNull());
+    // A crash has no event of its own: give the bad reply time to arrive.
     QTest::qWait(1500);
     JOURNEY_VERIFY(d, alive());
     QVERIFY(!QFile::exists(QDir(d.cacheDir()).filePath(m_songs.at(3).cacheName()))
@@ -209,12 +211,14 @@ void TestEdgesJourney::nonsenseFromEveryEndpoint()
     JOURNEY_VERIFY(d, d.type(QStringLiteral("mobileField"), QStringLiteral("13800138000")));
     JOURNEY_VERIFY(d, d.click(QStringLiteral("sendCodeButton")));
     JOURNEY_VERIFY(d, d.type(QStringLiteral("codeField"), QStringLiteral("123456"), true));
+    // A crash has no event of its own: give the bad reply time to arrive.
     QTest::qWait(500);
     JOURNEY_VERIFY(d, alive());
     QCOMPARE(d.value(QStringLiteral("$userManager"), QStringLiteral("isLoggedIn")).toBool(), false);
     JOURNEY_VERIFY(d, d.click(QStringLiteral("loginCloseButton")));
     JOURNEY_VERIFY(d, d.waitFor(QStringLiteral("loginPopup"), QStringLiteral("visible"), false));
     JOURNEY_VERIFY(d, d.click(QStringLiteral("updateCheckButton")));
+    // A crash has no event of its own: give the bad reply time to arrive.
     QTest::qWait(500);
     JOURNEY_VERIFY(d, alive());
     if (d.shown(QStringLiteral("updateDialog")))

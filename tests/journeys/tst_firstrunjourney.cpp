@@ -118,6 +118,7 @@ void TestFirstRunJourney::firstStartPlayQuitAndRestore()
     QCOMPARE(d.value(Journey::player, QStringLiteral("playlistcount")).toInt(), tracks);
     // Paused means paused: the position stays put.
     const double restored = d.value(Journey::player, QStringLiteral("percent")).toDouble();
+    // Only time shows that the position stands still.
     QTest::qWait(600);
     QCOMPARE(d.value(Journey::player, QStringLiteral("percent")).toDouble(), restored);
     JOURNEY_VERIFY(d, d.quitFromTray());

@@ -113,6 +113,7 @@ void TestLoginJourney::smsLoginPlaylistsLogout()
 
     // And it stays logged out.
     JOURNEY_VERIFY(d, d.restart());
+    // A login that must not come back announces nothing: only time shows it.
     QTest::qWait(1000);
     QCOMPARE(d.value(QStringLiteral("$userManager"), QStringLiteral("isLoggedIn")).toBool(), false);
     QCOMPARE(d.value(QStringLiteral("nicknameText"), QStringLiteral("text")).toString(),

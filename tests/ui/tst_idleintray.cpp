@@ -96,7 +96,8 @@ void TestIdleInTray::nothingTicksWhenHiddenAndPaused()
     QVERIFY(!m_ui.window()->isVisible());
     m_ui.eval(QStringLiteral("desktopLyricsWindow.visible = false"));
 
-    // Let fades, the queue save and the last replies finish.
+    // Let fades, the queue save and the last replies finish (each its own
+    // way, with no one event for all of them).
     QTest::qWait(2000);
     WakeUpCounter counter;
     qApp->installEventFilter(&counter);

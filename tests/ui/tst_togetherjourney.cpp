@@ -318,6 +318,7 @@ void TestTogetherJourney::twoInstancesListenTogether()
     QVERIFY(ann.waitUntil(QStringLiteral("playlistmanager.isPaused")));
     QVERIFY(bob.waitUntil(QStringLiteral("playlistmanager.isPaused")));
     const double bobAt = bob.eval(QStringLiteral("playlistmanager.percent")).toDouble();
+    // Paused, the position stands still: only time shows it.
     QTest::qWait(800);
     QCOMPARE(bob.eval(QStringLiteral("playlistmanager.percent")).toDouble(), bobAt);
 

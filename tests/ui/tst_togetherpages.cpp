@@ -176,15 +176,13 @@ bool TestTogetherPages::joinRoom(const QString &roomid)
         return false;
     field->setProperty("text", roomid);
     m_ui.click(item(QStringLiteral("joinRoomButton")));
-    QDeadlineTimer deadline(5000);
-    while (!(client()->isConnected() && item(QLatin1String(roomPage))) && !deadline.hasExpired())
-        QTest::qWait(10);
+    if (!QTest::qWaitFor(
+            [this] { return client()->isConnected() && item(QLatin1String(roomPage)); }))
+        return false;
     // The modal "connected" notice would take the clicks of the next steps.
     QObject *notice = m_ui.find(QStringLiteral("loadingToast"));
     QMetaObject::invokeMethod(notice, "close");
-    while (notice->property("visible").toBool() && !deadline.hasExpired())
-        QTest::qWait(10);
-    return client()->isConnected() && item(QLatin1String(roomPage));
+    return QTest::qWaitFor([notice] { return !notice->property("visible").toBool(); });
 }
 
 void TestTogetherPages::leaveRoom()
@@ -507,7 +505,7 @@ void TestTogetherPages::newLinesSlideInOnce()
     QTRY_COMPARE(slot->x(), 0.0);
 
     // Once settled, a later line does not make it slide again.
-    QTest::qWait(600);
+    QTRY_COMPARE(slot->opacity(), 1.0);
     m_peer->sendRequest(RoomProtocol::Chat, QStringLiteral("2"),
                         QJsonObject { { QStringLiteral("message"), QStringLiteral("第二句") } });
     QTRY_VERIFY(timelineSlot(QStringLiteral("第二句")));
@@ -543,6 +541,7 @@ void TestTogetherPages::queueRowsShowTheRoomQueue()
 
     // Hover actions for every row but the current one.
     hover(current);
+    // Actions that must not show announce nothing: only time shows it.
     QTest::qWait(100);
     QVERIFY(!part(current, "queueRowActions")->isVisible());
     hover(other);
@@ -618,6 +617,7 @@ void TestTogetherPages::leavingThroughDialogShowsNoError()
     QVERIFY(!item(QLatin1String(roomPage)));
     QCOMPARE(client()->connectionState(), WebSocketClient::Disconnected);
     QCOMPARE(m_ui.eval(QStringLiteral("playlistmanager.type")).toInt(), 0);
+    // A notice that must not show announces nothing: only time shows it.
     QTest::qWait(300);
     QVERIFY(!notice->property("visible").toBool());
 }
