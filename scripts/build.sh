@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds into ./build (or $MIRELO_BUILD_DIR). Extra arguments
-# go to the cmake configuration (for example -DMIRELO_SANITIZE=ON).
+# go to the cmake configuration (for example --preset asan, see CMakePresets.json).
 # MIRELO_BUILD_TARGETS (names separated by blanks) builds only those targets.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -12,12 +12,12 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 if [ "${MIRELO_SANITIZE:-ON}" = "OFF" ]; then
   export MIRELO_BUILD_DIR="${MIRELO_BUILD_DIR:-$root/build}"
-  "$root/scripts/build.sh"
+  "$root/scripts/build.sh" --preset dev
 else
   export MIRELO_BUILD_DIR="${MIRELO_BUILD_DIR:-$root/build-sanitize}"
   # shellcheck source=/dev/null
   . "$root/scripts/sanitizer-env.sh"
-  "$root/scripts/build.sh" -DMIRELO_SANITIZE=ON -DMIRELO_BUILD_BENCH=OFF
+  "$root/scripts/build.sh" --preset asan
 fi
 # shellcheck source=/dev/null
 . "$root/scripts/test-env.sh"

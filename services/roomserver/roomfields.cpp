@@ -1,5 +1,7 @@
 #include "roomfields.h"
 
+#include "core/durationtext.h"
+
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QUrl>
@@ -82,16 +84,7 @@ qint64 durationMs(const QString &text)
 
 QString durationText(qint64 ms)
 {
-    if (ms <= 0)
-        return QString();
-    const qint64 seconds = ms / 1000;
-    const auto twoDigits
-        = [](qint64 value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
-    if (seconds >= 3600)
-        return QStringLiteral("%1:%2:%3")
-            .arg(seconds / 3600)
-            .arg(twoDigits(seconds / 60 % 60), twoDigits(seconds % 60));
-    return QStringLiteral("%1:%2").arg(twoDigits(seconds / 60), twoDigits(seconds % 60));
+    return ms > 0 ? DurationText::fromSeconds(ms / 1000) : QString();
 }
 
 std::optional<QString> string(const QJsonObject &object, const QString &key)

@@ -75,7 +75,7 @@ void TestRecords::songFieldsByName()
         QCOMPARE(QString::fromLatin1(property.name()), names.at(i));
         QVERIFY(property.isWritable());
         QVERIFY(property.readOnGadget(&song).toString().isEmpty());
-        QVERIFY(property.writeOnGadget(&song, names.at(i) + QStringLiteral("-value")));
+        QVERIFY(property.writeOnGadget(&song, QString(names.at(i) + QStringLiteral("-value"))));
     }
     QCOMPARE(song.title, QStringLiteral("title-value"));
     QCOMPARE(song.added_by_avatar, QStringLiteral("added_by_avatar-value"));

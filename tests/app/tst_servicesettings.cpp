@@ -172,8 +172,8 @@ void TestServiceSettings::headersPerFamily()
     QCOMPARE(QUrlQuery(account.url()).queryItemValue(QStringLiteral("mobile")),
              QStringLiteral("13800000000"));
 
-    const QNetworkRequest updater
-        = ServiceRequest::get(ServiceSettings::updateCheckUrl(), ServiceRequest::Agent::Updater);
+    const QNetworkRequest updater = ServiceRequest::get(QUrl(ServiceSettings::updateCheckUrl()),
+                                                        ServiceRequest::Agent::Updater);
     QCOMPARE(updater.header(QNetworkRequest::UserAgentHeader).toByteArray(),
              QByteArray("MireloMusic/" MIRELO_VERSION));
 }

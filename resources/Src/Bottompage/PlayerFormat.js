@@ -1,4 +1,5 @@
 .pragma library
+.import "../ComponentPage/Formats.js" as Formats
 
 // Fraction of a lyric line already sung: finished words count fully, the
 // current word by its progress. count is the line's word count; when it is
@@ -19,18 +20,6 @@ function scrollOffset(ratio, textSize, viewSize, anchor) {
     return Math.max(0, Math.min(textSize - viewSize, wanted))
 }
 
-function _pad2(n) {
-    return n < 10 ? "0" + n : "" + n
-}
-
-// "h:mm:ss" from one hour on; below it "m:ss", or "mm:ss" with padMinutes.
-function _clock(seconds, padMinutes) {
-    const minutes = Math.floor(seconds / 60)
-    if (seconds < 3600)
-        return (padMinutes ? _pad2(minutes) : minutes) + ":" + _pad2(seconds % 60)
-    return Math.floor(seconds / 3600) + ":" + _pad2(minutes % 60) + ":" + _pad2(seconds % 60)
-}
-
 function _wholeSeconds(text) {
     const match = /^\s*\+?(\d+)\s*$/.exec(text)
     return match ? parseInt(match[1], 10) : 0
@@ -42,7 +31,7 @@ function popupDuration(text) {
     const value = text === undefined || text === null ? "" : "" + text
     if (value.indexOf(":") >= 0)
         return value
-    return _clock(_wholeSeconds(value), false)
+    return Formats.clock(_wholeSeconds(value), false)
 }
 
 // A duration for the recently-played page: "--:--" when empty, kept when it
@@ -56,10 +45,10 @@ function recentDuration(text) {
     const number = Number(value)
     if (value.trim() === "" || !isFinite(number) || number < 0)
         return value
-    return _clock(Math.floor(number), true)
+    return Formats.clock(Math.floor(number), true)
 }
 
 // 1-based list position, two digits for 1 to 9.
 function position(index) {
-    return _pad2(index + 1)
+    return Formats.twoDigits(index + 1)
 }

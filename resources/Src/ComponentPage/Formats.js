@@ -23,15 +23,22 @@ function playCount(count) {
     return (n / 10000).toFixed(1) + "万播放"
 }
 
+// Whole seconds as a clock: "h:mm:ss" from one hour on; below it "mm:ss", or
+// "m:ss" without padMinutes. Every duration the pages show is written here.
+function clock(seconds, padMinutes) {
+    const minutes = Math.floor(seconds / 60)
+    if (seconds < 3600)
+        return (padMinutes ? twoDigits(minutes) : minutes) + ":" + twoDigits(seconds % 60)
+    return Math.floor(seconds / 3600) + ":" + twoDigits(minutes % 60) + ":" + twoDigits(seconds % 60)
+}
+
 // Whole seconds as "mm:ss", or "h:mm:ss" from one hour on; "" when the text
 // is not a non-negative whole number.
 function secondsText(value) {
     const text = String(value).trim()
     if (!/^\d+$/.test(text))
         return ""
-    const seconds = parseInt(text, 10)
-    const rest = twoDigits(Math.floor(seconds / 60) % 60) + ":" + twoDigits(seconds % 60)
-    return seconds < 3600 ? rest : Math.floor(seconds / 3600) + ":" + rest
+    return clock(parseInt(text, 10), true)
 }
 
 // Duration column of the search results.
