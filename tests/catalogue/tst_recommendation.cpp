@@ -288,9 +288,9 @@ void TestRecommendation::failures()
 
     Recommendation recommendation;
     const QByteArray one = R"({"hash":"H","specialname":"S"})";
-    const QByteArray previous = list == List::TopSongs ? R"({"data":[)" + one + "]}"
-        : list == List::Playlists ? R"({"data":{"special_list":[)" + one + "]}}"
-                                  : R"({"data":{"songs":[)" + one + "]}}";
+    const QByteArray previous = list == List::TopSongs ? QByteArray(R"({"data":[)" + one + "]}")
+        : list == List::Playlists ? QByteArray(R"({"data":{"special_list":[)" + one + "]}}")
+                                  : QByteArray(R"({"data":{"songs":[)" + one + "]}}");
     QCOMPARE(load(recommendation, list, ScriptedReply::json(previous)).size(), 1);
 
     LogCapture log;

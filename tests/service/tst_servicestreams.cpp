@@ -182,7 +182,7 @@ void TestServiceStreams::cutStreamEndsEarly()
 
     const RawReply raw = rawGet(m_service.port(), "/api/stream/" + s.hash.toLatin1() + ".mp3");
     QVERIFY(raw.closedByServer);
-    QVERIFY(raw.head.contains("Content-Length: " + QByteArray::number(s.bytes.size())));
+    QVERIFY(raw.head.contains(QByteArray("Content-Length: " + QByteArray::number(s.bytes.size()))));
     QCOMPARE(raw.body.size(), 300000);
 }
 

@@ -352,9 +352,10 @@ QJsonObject songParams(const QString &hash, const QString &title, const QString 
     return QJsonObject {
         { QStringLiteral("songname"), title },
         { QStringLiteral("songhash"), hash },
-        { QStringLiteral("singername"), QStringLiteral("Singer ") + title },
+        { QStringLiteral("singername"), QString(QStringLiteral("Singer ") + title) },
         { QStringLiteral("albumname"), QStringLiteral("Album") },
         { QStringLiteral("duration"), duration },
-        { QStringLiteral("coverurl"), QStringLiteral("https://img.example/") + hash + ".jpg" },
+        { QStringLiteral("coverurl"),
+          QString(QStringLiteral("https://img.example/") + hash + ".jpg") },
     };
 }

@@ -249,7 +249,7 @@ void TestRoomServerGuards::queueSizeIsCapped()
                                             QString(200, QChar(0x6B4C)), "1:02:03");
             params["singername"] = QString(200, QChar(0x624B));
             params["albumname"] = QString(200, QChar(0x8F91));
-            params["coverurl"] = "https://img.example/" + QString(990, QLatin1Char('c'));
+            params["coverurl"] = QString("https://img.example/" + QString(990, QLatin1Char('c')));
             adders[i]->sendRequest(205, QString::number(i + 1), params);
             ++sent;
         }
@@ -377,7 +377,7 @@ void TestRoomServerGuards::dropsMembersThatDoNotRead()
     const int songs = 75;
     for (int n = 0; n < songs; ++n) {
         QJsonObject params = songParams(QStringLiteral("s%1").arg(n), QString(190, QChar(0x6B4C)));
-        params["coverurl"] = "https://img.example/" + QString(990, QLatin1Char('c'));
+        params["coverurl"] = QString("https://img.example/" + QString(990, QLatin1Char('c')));
         adders[n % adders.size()]->sendRequest(205, QString::number(n % adders.size() + 1), params);
     }
     QVERIFY(!watcher

@@ -10,11 +10,13 @@ namespace {
 QJsonObject songInfo(const QString &hash, double percent, int playing,
                      const QString &duration = QStringLiteral("200"))
 {
-    return { { "songhash", hash },     { "song_url", "http://cdn.example/" + hash + ".mp3" },
-             { "songname", "Name" },   { "singername", "Singer" },
-             { "cover_url", "c.jpg" }, { "album_name", "Album" },
-             { "duration", duration }, { "played_percent", percent },
-             { "is_playing", playing } };
+    return {
+        { "songhash", hash },     { "song_url", QString("http://cdn.example/" + hash + ".mp3") },
+        { "songname", "Name" },   { "singername", "Singer" },
+        { "cover_url", "c.jpg" }, { "album_name", "Album" },
+        { "duration", duration }, { "played_percent", percent },
+        { "is_playing", playing }
+    };
 }
 
 QJsonObject progressMessage(const QString &hash, double percent, int playing)
