@@ -76,7 +76,7 @@ private:
         const QString name = command.value("item").toString();
         QQuickItem *target = itemBelow(m_ui.window()->contentItem(), name);
         if (!target)
-            return { { "ok", false }, { "error", "no item " + name } };
+            return { { "ok", false }, { "error", QString("no item " + name) } };
         if (command.contains(QLatin1String("set"))) {
             target->setProperty(qPrintable(command.value("set").toString()),
                                 command.value("value").toVariant());
