@@ -101,7 +101,7 @@ Application::Application(QApplication &app)
     createControllers();
     qRegisterMetaType<SongInfo>("SongInfo");
     qRegisterMetaType<LyricLine>("LyricLine");
-    publishControllers();
+    publish(m_engine->rootContext(), controllers());
     createDesktopLyricsWindow();
     loadMainWindow();
 
@@ -155,17 +155,30 @@ void Application::createControllers()
     m_updater = std::make_unique<AppUpdater>();
 }
 
-void Application::publishControllers()
+Controllers Application::controllers() const
 {
-    QQmlContext *context = m_engine->rootContext();
-    context->setContextProperty(QStringLiteral("hostSearch"), m_hostSearch.get());
-    context->setContextProperty(QStringLiteral("complexsearch"), m_search.get());
-    context->setContextProperty(QStringLiteral("playlistmanager"), m_player.get());
-    context->setContextProperty(QStringLiteral("recommendation"), m_recommendation.get());
-    context->setContextProperty(QStringLiteral("websocket"), m_websocket.get());
-    context->setContextProperty(QStringLiteral("lyricsConfig"), m_lyricsConfig.get());
-    context->setContextProperty(QStringLiteral("appUpdater"), m_updater.get());
-    context->setContextProperty(QStringLiteral("userManager"), m_users.get());
+    Controllers controllers;
+    controllers.hostSearch = m_hostSearch.get();
+    controllers.search = m_search.get();
+    controllers.player = m_player.get();
+    controllers.recommendation = m_recommendation.get();
+    controllers.websocket = m_websocket.get();
+    controllers.lyricsConfig = m_lyricsConfig.get();
+    controllers.updater = m_updater.get();
+    controllers.users = m_users.get();
+    return controllers;
+}
+
+void Application::publish(QQmlContext *context, const Controllers &controllers)
+{
+    context->setContextProperty(QStringLiteral("hostSearch"), controllers.hostSearch);
+    context->setContextProperty(QStringLiteral("complexsearch"), controllers.search);
+    context->setContextProperty(QStringLiteral("playlistmanager"), controllers.player);
+    context->setContextProperty(QStringLiteral("recommendation"), controllers.recommendation);
+    context->setContextProperty(QStringLiteral("websocket"), controllers.websocket);
+    context->setContextProperty(QStringLiteral("lyricsConfig"), controllers.lyricsConfig);
+    context->setContextProperty(QStringLiteral("appUpdater"), controllers.updater);
+    context->setContextProperty(QStringLiteral("userManager"), controllers.users);
     context->setContextProperty(QStringLiteral("serviceBaseUrl"), ServiceSettings::serviceBase());
 }
 

@@ -7,6 +7,7 @@
 class QApplication;
 class QQmlApplicationEngine;
 class QQmlComponent;
+class QQmlContext;
 class AppUpdater;
 class AutomationProbe;
 class GetHostSearch;
@@ -21,6 +22,20 @@ class TrayHandler;
 class UserManager;
 class WebSocketClient;
 
+// The controllers the documents reach by their context names. A window that
+// hosts only some pages leaves the others out; they are published as null.
+struct Controllers
+{
+    GetHostSearch *hostSearch = nullptr;
+    SearchComplex *search = nullptr;
+    PlaylistManager *player = nullptr;
+    Recommendation *recommendation = nullptr;
+    WebSocketClient *websocket = nullptr;
+    LyricsConfigManager *lyricsConfig = nullptr;
+    AppUpdater *updater = nullptr;
+    UserManager *users = nullptr;
+};
+
 // Creates every controller once, publishes them to the UI, loads the windows
 // and tears everything down in reverse order.
 class Application
@@ -33,6 +48,9 @@ public:
     // Logging rules and media back-end environment; before QApplication exists.
     static void prepareProcess();
     static int run(int argc, char *argv[]);
+    // Publishes the controllers and the service base under the names the
+    // documents use.
+    static void publish(QQmlContext *context, const Controllers &controllers);
 
     explicit Application(QApplication &app);
     ~Application();
@@ -45,10 +63,10 @@ public:
     QObject *desktopLyricsWindow() const { return m_desktopLyrics; }
     TrayHandler *tray() const { return m_tray.get(); }
     PlaylistManager *player() const { return m_player.get(); }
+    Controllers controllers() const;
 
 private:
     void createControllers();
-    void publishControllers();
     void createDesktopLyricsWindow();
     void loadMainWindow();
 

@@ -197,15 +197,14 @@ QString UiHarness::load(const QByteArray &hostDocument)
 {
     m_engine = std::make_unique<QQmlEngine>();
     installShapedImageProviders(m_engine.get(), nullptr);
-    QQmlContext *context = m_engine->rootContext();
-    context->setContextProperty(QStringLiteral("hostSearch"), m_hostSearch.get());
-    context->setContextProperty(QStringLiteral("complexsearch"), m_search.get());
-    context->setContextProperty(QStringLiteral("playlistmanager"), m_player.get());
-    context->setContextProperty(QStringLiteral("recommendation"), m_recommendation.get());
-    context->setContextProperty(QStringLiteral("websocket"), m_websocket.get());
-    context->setContextProperty(QStringLiteral("userManager"), m_users.get());
-    context->setContextProperty(QStringLiteral("lyricsConfig"), nullptr);
-    context->setContextProperty(QStringLiteral("serviceBaseUrl"), ServiceSettings::serviceBase());
+    Controllers controllers;
+    controllers.hostSearch = m_hostSearch.get();
+    controllers.search = m_search.get();
+    controllers.player = m_player.get();
+    controllers.recommendation = m_recommendation.get();
+    controllers.websocket = m_websocket.get();
+    controllers.users = m_users.get();
+    Application::publish(m_engine->rootContext(), controllers);
 
     QQmlComponent component(m_engine.get());
     component.setData(hostDocument, QUrl(QStringLiteral("qrc:/tests/UiHost.qml")));
