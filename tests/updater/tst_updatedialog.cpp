@@ -1,3 +1,4 @@
+#include "app/application.h"
 #include "app/shapedimageprovider.h"
 #include "core/servicesettings.h"
 #include "updater/appupdater.h"
@@ -70,7 +71,9 @@ void TestUpdateDialog::createWindow()
 {
     m_engine = std::make_unique<QQmlEngine>();
     installShapedImageProviders(m_engine.get(), nullptr);
-    m_engine->rootContext()->setContextProperty(QStringLiteral("appUpdater"), m_updater.get());
+    Controllers controllers;
+    controllers.updater = m_updater.get();
+    Application::publish(m_engine->rootContext(), controllers);
     QQmlComponent component(m_engine.get());
     component.setData(QStringLiteral(R"(
         import QtQuick
