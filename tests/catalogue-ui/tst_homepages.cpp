@@ -1,7 +1,7 @@
 #include "catalogue/recommendation.h"
 #include "player/playlistmanager.h"
 #include "serviceprocess.h"
-#include "uiharness.h"
+#include "uitestcase.h"
 
 #include <QApplication>
 #include <QQuickItem>
@@ -131,14 +131,14 @@ void TestHomePages::bannerPlaysAllTopSongsOnlyWhenLoaded()
 void TestHomePages::refreshFadesAndAsksAgain()
 {
     loadHomeLists();
-    QQuickItem *grid = m_ui->find(QStringLiteral("playlistGrid"));
+    QQuickItem *grid = m_ui->findItem(QStringLiteral("playlistGrid"));
     const int before = UiHarness::requestCount(QStringLiteral("/top/playlist"));
     m_ui->click(QStringLiteral("refreshPlaylistsButton"));
     QTRY_VERIFY(grid->opacity() < 0.5);
     m_ui->click(QStringLiteral("refreshPlaylistsButton"));
     QTRY_COMPARE(UiHarness::requestCount(QStringLiteral("/top/playlist")), before + 2);
     QTRY_COMPARE(grid->opacity(), 1.0);
-    QTRY_COMPARE(m_ui->find(QStringLiteral("refreshPlaylistsButton"))->rotation(), 0.0);
+    QTRY_COMPARE(m_ui->findItem(QStringLiteral("refreshPlaylistsButton"))->rotation(), 0.0);
     QTRY_COMPARE(m_ui->shown(QStringLiteral("playlistCard")).size(), 6);
 }
 

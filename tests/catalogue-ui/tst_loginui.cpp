@@ -1,6 +1,6 @@
 #include "account/usermanager.h"
 #include "serviceprocess.h"
-#include "uiharness.h"
+#include "uitestcase.h"
 
 #include <QApplication>
 #include <QQuickItem>
@@ -71,12 +71,12 @@ void TestLoginUi::openDialog()
 {
     m_ui->eval(QStringLiteral("loginPopup.open()"));
     QTRY_VERIFY(dialogOpen());
-    QTRY_VERIFY(m_ui->find(QStringLiteral("mobileField"))->hasActiveFocus());
+    QTRY_VERIFY(m_ui->findItem(QStringLiteral("mobileField"))->hasActiveFocus());
 }
 
 void TestLoginUi::setField(const QString &name, const QString &text)
 {
-    QQuickItem *field = m_ui->find(name);
+    QQuickItem *field = m_ui->findItem(name);
     QVERIFY(field);
     field->setProperty("text", text);
 }
@@ -167,7 +167,7 @@ void TestLoginUi::failedCodeRequestShowsServiceMessage()
     m_ui->typeText(freshMobile());
     m_ui->click(QStringLiteral("sendCodeButton"));
     QTRY_COMPARE(m_ui->text(QStringLiteral("loginError")), message);
-    QCOMPARE(m_ui->find(QStringLiteral("loginError"))->property("textFormat").toInt(), 0);
+    QCOMPARE(m_ui->findItem(QStringLiteral("loginError"))->property("textFormat").toInt(), 0);
     QCOMPARE(m_ui->eval(QStringLiteral("loginPopup.cooldown")).toInt(), 0);
 }
 
@@ -183,7 +183,7 @@ void TestLoginUi::loginShowsProgressAndClosesOnSuccess()
     QVERIFY(UiHarness::service().setFaults(
         { { QStringLiteral("delay"), QStringLiteral("login/cellphone=800") } }));
     m_ui->pressKey(Qt::Key_Return); // to the code field
-    QTRY_VERIFY(m_ui->find(QStringLiteral("codeField"))->hasActiveFocus());
+    QTRY_VERIFY(m_ui->findItem(QStringLiteral("codeField"))->hasActiveFocus());
     m_ui->typeText(code);
     const int before = requests(QStringLiteral("/login/cellphone"));
     m_ui->pressKey(Qt::Key_Return);
@@ -194,8 +194,8 @@ void TestLoginUi::loginShowsProgressAndClosesOnSuccess()
     QTRY_VERIFY_WITH_TIMEOUT(m_ui->users()->isLoggedIn(), 5000);
     QTRY_VERIFY(!dialogOpen());
     QCOMPARE(requests(QStringLiteral("/login/cellphone")), before + 1);
-    QCOMPARE(m_ui->find(QStringLiteral("mobileField"))->property("text").toString(), QString());
-    QCOMPARE(m_ui->find(QStringLiteral("codeField"))->property("text").toString(), QString());
+    QCOMPARE(m_ui->findItem(QStringLiteral("mobileField"))->property("text").toString(), QString());
+    QCOMPARE(m_ui->findItem(QStringLiteral("codeField"))->property("text").toString(), QString());
     QCOMPARE(m_ui->text(QStringLiteral("loginButtonText")), QStringLiteral("登录"));
     QCOMPARE(m_ui->text(QStringLiteral("nicknameText")), m_ui->users()->nickname());
     QVERIFY(m_ui->users()->nickname() != QStringLiteral("未登录"));
@@ -220,7 +220,7 @@ void TestLoginUi::loginErrorsStayInTheDialog()
     QVERIFY(dialogOpen());
     QVERIFY(!m_ui->users()->isLoggedIn());
     // The fields keep their text for the next try.
-    QCOMPARE(m_ui->find(QStringLiteral("mobileField"))->property("text").toString(), mobile);
+    QCOMPARE(m_ui->findItem(QStringLiteral("mobileField"))->property("text").toString(), mobile);
 }
 
 void TestLoginUi::escapeClosesAndOutsideClickDoesNot()
@@ -267,7 +267,7 @@ void TestLoginUi::userMenuShowsCachedThenFreshDetail()
     QTRY_VERIFY(m_ui->eval(QStringLiteral("status.menu.opened")).toBool());
     QCOMPARE(m_ui->text(QStringLiteral("menuRegion")), QStringLiteral("测试省"));
     QCOMPARE(m_ui->text(QStringLiteral("menuSignature")), QStringLiteral("<i>旧签名</i>"));
-    QCOMPARE(m_ui->find(QStringLiteral("menuSignature"))->property("textFormat").toInt(), 0);
+    QCOMPARE(m_ui->findItem(QStringLiteral("menuSignature"))->property("textFormat").toInt(), 0);
     QCOMPARE(m_ui->text(QStringLiteral("menuCount_follows")), QStringLiteral("7"));
     QCOMPARE(m_ui->text(QStringLiteral("menuCount_fans")), QStringLiteral("0"));
     QVERIFY(!m_ui->isShown(QStringLiteral("menuBirthday")));
@@ -281,7 +281,7 @@ void TestLoginUi::userMenuShowsCachedThenFreshDetail()
     QCOMPARE(m_ui->text(QStringLiteral("menuRegion")), region.join(QStringLiteral(" · ")));
     QCOMPARE(m_ui->text(QStringLiteral("menuCount_fans")), fresh.value("fans").toString());
     QVERIFY(m_ui->isShown(QStringLiteral("menuBirthday")));
-    QCOMPARE(m_ui->find(QStringLiteral("menuBirthday"))->property("text").toString(),
+    QCOMPARE(m_ui->findItem(QStringLiteral("menuBirthday"))->property("text").toString(),
              fresh.value("birthday").toString());
     QCOMPARE(m_ui->text(QStringLiteral("menuNickname")), m_ui->users()->nickname());
 
@@ -294,7 +294,7 @@ void TestLoginUi::logoutFromMenuAndThemeButton()
     const bool dark = m_ui->eval(QStringLiteral("AppTheme.isDark")).toBool();
     m_ui->click(QStringLiteral("themeButton"));
     QCOMPARE(m_ui->eval(QStringLiteral("AppTheme.isDark")).toBool(), !dark);
-    QCOMPARE(m_ui->find(QStringLiteral("themeButton"))->property("iconSource").toUrl(),
+    QCOMPARE(m_ui->findItem(QStringLiteral("themeButton"))->property("iconSource").toUrl(),
              QUrl(dark ? QStringLiteral("qrc:/image/sun_line.png")
                        : QStringLiteral("qrc:/image/moon_line.png")));
 

@@ -1,7 +1,7 @@
 #include "catalogue/gethostsearch.h"
 #include "catalogue/searchcomplex.h"
 #include "serviceprocess.h"
-#include "uiharness.h"
+#include "uitestcase.h"
 
 #include <QApplication>
 #include <QQuickItem>

@@ -1,7 +1,7 @@
 #include "catalogue/searchcomplex.h"
 #include "player/playlistmanager.h"
 #include "serviceprocess.h"
-#include "uiharness.h"
+#include "uitestcase.h"
 
 #include <QApplication>
 #include <QQuickItem>
@@ -30,7 +30,7 @@ private slots:
 private:
     void searchFor(const QString &keyword);
     int searchRequests() const { return UiHarness::requestCount(QStringLiteral("/search")); }
-    QQuickItem *list() const { return m_ui->find(QStringLiteral("resultList")); }
+    QQuickItem *list() const { return m_ui->findItem(QStringLiteral("resultList")); }
 };
 
 namespace {
@@ -216,7 +216,7 @@ void TestSearchResults::outsideTextIsShownAsTyped()
 {
     searchFor(QStringLiteral("<b>晚风</b>"));
     QTRY_VERIFY(!m_ui->search()->isLoading());
-    QQuickItem *keyword = m_ui->find(QStringLiteral("resultKeyword"));
+    QQuickItem *keyword = m_ui->findItem(QStringLiteral("resultKeyword"));
     QCOMPARE(keyword->property("text").toString(), QStringLiteral("<b>晚风</b>"));
     QCOMPARE(keyword->property("textFormat").toInt(), 0);
     searchFor(QStringLiteral("晚风"));

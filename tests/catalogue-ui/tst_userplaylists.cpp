@@ -3,7 +3,7 @@
 #include "player/playlistmanager.h"
 #include "scriptedhttpserver.h"
 #include "serviceprocess.h"
-#include "uiharness.h"
+#include "uitestcase.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -55,7 +55,7 @@ private:
             hashes << song.toMap().value("hash").toString();
         return hashes;
     }
-    void scrollToEnd(const QString &list) { m_ui->scrollToEnd(m_ui->find(list)); }
+    void scrollToEnd(const QString &list) { m_ui->scrollToEnd(m_ui->findItem(list)); }
 };
 
 namespace {
@@ -228,7 +228,7 @@ void TestUserPlaylists::playlistsPageByTwenty()
     QTRY_VERIFY(m_ui->isShown(QStringLiteral("playlistsFooter")));
     QCOMPARE(m_ui->text(QStringLiteral("playlistsFooter")), QStringLiteral("加载更多..."));
     scrollToEnd(QStringLiteral("playlistList"));
-    m_ui->find(QStringLiteral("playlistList"))->setProperty("contentY", 0);
+    m_ui->findItem(QStringLiteral("playlistList"))->setProperty("contentY", 0);
     scrollToEnd(QStringLiteral("playlistList"));
     // New accounts hold 23 playlists: the second page of three ends the paging.
     QTRY_COMPARE_WITH_TIMEOUT(m_ui->eval(QStringLiteral("page.playlists.length")).toInt(), 23,
@@ -321,7 +321,7 @@ void TestUserPlaylists::cachedTracksOpenAtOnce()
     QTRY_COMPARE(m_ui->eval(QStringLiteral("page.filteredSongs.length")).toInt(), 0);
     goBack();
     QCOMPARE(m_ui->eval(QStringLiteral("page.searchKeyword")).toString(), QString());
-    QCOMPARE(m_ui->find(QStringLiteral("trackFilterField"))->property("text").toString(),
+    QCOMPARE(m_ui->findItem(QStringLiteral("trackFilterField"))->property("text").toString(),
              QString());
 }
 
@@ -528,7 +528,7 @@ void TestUserPlaylists::failedRequestOffersRetry()
     QVERIFY(!m_ui->isShown(QStringLiteral("noPlaylists")));
 
     QVERIFY(UiHarness::service().resetFaults());
-    m_ui->bringIntoView(m_ui->find(prefix + QStringLiteral("Retry")));
+    m_ui->bringIntoView(m_ui->findItem(prefix + QStringLiteral("Retry")));
     m_ui->click(prefix + QStringLiteral("Retry"));
     QTRY_COMPARE_WITH_TIMEOUT(m_ui->eval(count).toInt(), countAfterRetry, 5000);
     QTRY_VERIFY(!m_ui->isShown(failure));

@@ -1,7 +1,7 @@
 #include "account/usermanager.h"
 #include "catalogue/recommendation.h"
 #include "scriptedhttpserver.h"
-#include "uiharness.h"
+#include "uitestcase.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -69,7 +69,7 @@ void TestUserText::initTestCase()
 void TestUserText::init()
 {
     m_server.clearRequests();
-    m_ui = std::make_unique<UiHarness>();
+    m_ui = std::make_unique<UiHarness>(UiHarness::Pages);
 }
 
 void TestUserText::cleanup()

@@ -57,7 +57,7 @@ public:
 
 private:
     std::unique_ptr<ServiceProcess> m_service;
-    UiHarness m_ui;
+    UiHarness m_ui { UiHarness::Program };
 };
 
 // Replaces the room client seen by the pages with one that records the

@@ -63,7 +63,7 @@ private slots:
 
 private:
     std::unique_ptr<ServiceProcess> m_service;
-    UiHarness m_ui;
+    UiHarness m_ui { UiHarness::Program };
 };
 
 void TestIdleInTray::initTestCase()

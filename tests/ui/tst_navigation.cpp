@@ -36,7 +36,7 @@ private:
         return QStringLiteral("qrc:/Src/ComponentPage/%1.qml").arg(QLatin1String(name));
     }
 
-    UiHarness m_ui;
+    UiHarness m_ui { UiHarness::Program };
 };
 
 void TestNavigation::initTestCase()

@@ -34,7 +34,7 @@ private:
     QSet<QUrl> livingDocuments() const;
 
     std::unique_ptr<ServiceProcess> m_service;
-    UiHarness m_ui;
+    UiHarness m_ui { UiHarness::Program };
 };
 
 void TestQmlDocuments::initTestCase()

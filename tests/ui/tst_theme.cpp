@@ -44,7 +44,7 @@ private:
     void closeNotice();
     QJsonObject savedSettings() const;
 
-    UiHarness m_ui;
+    UiHarness m_ui { UiHarness::Program };
 };
 
 void TestTheme::initTestCase()

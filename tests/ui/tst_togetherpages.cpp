@@ -112,7 +112,7 @@ private:
     RoomServerProcess m_rooms;
     std::unique_ptr<RoomPeer> m_peer;
     std::unique_ptr<RoomPeer> m_opener;
-    UiHarness m_ui;
+    UiHarness m_ui { UiHarness::Program };
 };
 
 void TestTogetherPages::initTestCase()
