@@ -84,7 +84,8 @@ public:
     QString cacheDir() const { return m_home.filePath(QStringLiteral("cache")); }
     QString configDir() const { return m_home.filePath(QStringLiteral("config")); }
     QString tempDir() const { return m_home.filePath(QStringLiteral("tmp")); }
-    // The end of what the program wrote to stdout and stderr in all its runs.
+    // The end of what the program wrote to stdout and stderr in all its runs
+    // (all of it when chars is negative).
     QString log(int chars = 6000) const;
     // The last error the driver met (for failure messages).
     QString lastError() const { return m_error; }

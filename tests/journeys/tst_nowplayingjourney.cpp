@@ -125,7 +125,8 @@ void TestNowPlayingJourney::lyricsFollowTheSong()
                        },
                        8000));
 
-    // Collapsing the page uncovers the player bar, whose button hides them again.
+    // Collapsing the page uncovers the player bar, whose lyric line is the
+    // player's line and moves on with it.
     JOURNEY_VERIFY(d, d.click(QStringLiteral("playingCollapse")));
     JOURNEY_VERIFY(d,
                    d.waitFor(
@@ -134,6 +135,22 @@ void TestNowPlayingJourney::lyricsFollowTheSong()
     const double bottom
         = d.value(QStringLiteral("mainWindow"), QStringLiteral("height")).toDouble();
     JOURNEY_VERIFY(d, d.waitFor(QStringLiteral("playingPageLoader"), QStringLiteral("y"), bottom));
+    JOURNEY_VERIFY(d, d.waitShown(QStringLiteral("barLyricText")));
+    const auto playersLine = [&d](const QJsonValue &v) {
+        return !v.toString().isEmpty()
+            && v.toString() == d.value(player, QStringLiteral("currlyric")).toString();
+    };
+    JOURNEY_VERIFY(d,
+                   d.waitFor(QStringLiteral("barLyricText"), QStringLiteral("text"), playersLine));
+    const QString barLine
+        = d.value(QStringLiteral("barLyricText"), QStringLiteral("text")).toString();
+    JOURNEY_VERIFY(
+        d,
+        d.waitFor(
+            QStringLiteral("barLyricText"), QStringLiteral("text"),
+            [&](const QJsonValue &v) { return v.toString() != barLine && playersLine(v); }, 15000));
+
+    // The bar's lyrics button hides the desktop lyrics again.
     JOURNEY_VERIFY(d, d.click(QStringLiteral("barLyricsButton")));
     JOURNEY_VERIFY(d, d.waitFor(QStringLiteral("desktopLyrics"), QStringLiteral("visible"), false));
     JOURNEY_VERIFY(d, d.quitFromTray());

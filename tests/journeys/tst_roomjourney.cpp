@@ -9,7 +9,7 @@ using namespace Journey;
 
 // Two copies of the program, each with its own folders and keyring, listen
 // together in one room of the room server: both join, one adds a song from
-// the search results, both play it, and a chat line reaches the other.
+// the search results, both play it, one pauses it for both, and they chat.
 class TestRoomJourney : public QObject
 {
     Q_OBJECT
@@ -62,6 +62,9 @@ void TestRoomJourney::twoProgramsInOneRoom()
     }
     JOURNEY_VERIFY(ann, logIn(ann, QStringLiteral("13900000011")));
     JOURNEY_VERIFY(bob, logIn(bob, QStringLiteral("13900000012")));
+    // Each keeps its login in its own keyring.
+    for (ProgramDriver *d : { &ann, &bob })
+        QVERIFY2(!d->log(-1).contains(QStringLiteral("系统密钥库不可用")), qPrintable(d->log()));
     JOURNEY_VERIFY(ann, joinRoom(ann, QStringLiteral("31")));
     JOURNEY_VERIFY(bob, joinRoom(bob, QStringLiteral("31")));
     JOURNEY_VERIFY(ann,
@@ -91,16 +94,23 @@ void TestRoomJourney::twoProgramsInOneRoom()
         JOURNEY_VERIFY(*d,
                        d->waitFor(QStringLiteral("barTitle"), QStringLiteral("text"), song.title));
     }
-    // Both at about the same place of the song.
+    // Both at the same place of the song, within a second.
     const double gap = qAbs(ann.value(player, QStringLiteral("percent")).toDouble()
                             - bob.value(player, QStringLiteral("percent")).toDouble());
-    QVERIFY2(gap * song.seconds < 2.0, qPrintable(QString::number(gap * song.seconds)));
+    QVERIFY2(gap * song.seconds < 1.0, qPrintable(QString::number(gap * song.seconds)));
     QCOMPARE(bob.value(player, QStringLiteral("togetherplaylist")).toArray().size(), 1);
 
-    // A chat line typed by Ann shows up in Bob's room timeline.
+    // Ann pauses from the room's queue; Bob's player pauses too.
     JOURNEY_VERIFY(ann,
                    ann.waitFor(QStringLiteral("loadingToast"), QStringLiteral("visible"), false));
     JOURNEY_VERIFY(ann, ann.click(QStringLiteral("navEntry1")));
+    JOURNEY_VERIFY(ann, ann.waitShown(QStringLiteral("queuePlayPauseButton")));
+    JOURNEY_VERIFY(ann, ann.click(QStringLiteral("queuePlayPauseButton")));
+    JOURNEY_VERIFY(ann, ann.waitFor(player, QStringLiteral("isPaused"), true));
+    JOURNEY_VERIFY(bob, bob.waitFor(player, QStringLiteral("isPaused"), true));
+    const double bobPausedAt = bob.value(player, QStringLiteral("percent")).toDouble();
+
+    // A chat line typed by Ann shows up in Bob's room timeline, and Bob's answer in Ann's.
     JOURNEY_VERIFY(ann, ann.waitShown(QStringLiteral("chatInputField")));
     const QString line = QStringLiteral("Bob，这首怎么样？");
     JOURNEY_VERIFY(ann, ann.type(QStringLiteral("chatInputField"), line));
@@ -109,6 +119,16 @@ void TestRoomJourney::twoProgramsInOneRoom()
     QVERIFY2(bob.indexWhere(QStringLiteral("chatLineText"), QStringLiteral("text"), line, 10000)
                  >= 0,
              qPrintable(bob.log(3000)));
+    const QString answer = QStringLiteral("很好听！");
+    JOURNEY_VERIFY(bob, bob.waitShown(QStringLiteral("chatInputField")));
+    JOURNEY_VERIFY(bob, bob.type(QStringLiteral("chatInputField"), answer));
+    JOURNEY_VERIFY(bob, bob.click(QStringLiteral("chatSendButton")));
+    QVERIFY2(ann.indexWhere(QStringLiteral("chatLineText"), QStringLiteral("text"), answer, 10000)
+                 >= 0,
+             qPrintable(ann.log(3000)));
+    // All the while Bob's player stayed where it was paused.
+    QCOMPARE(bob.value(player, QStringLiteral("isPaused")).toBool(), true);
+    QCOMPARE(bob.value(player, QStringLiteral("percent")).toDouble(), bobPausedAt);
     // Ann's own line is confirmed: no sending mark is left.
     JOURNEY_VERIFY(ann,
                    ann.waitFor(QStringLiteral("$websocket"), QStringLiteral("messages"),
