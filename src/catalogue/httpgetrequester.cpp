@@ -1,5 +1,6 @@
 #include "httpgetrequester.h"
 
+#include "core/servicereply.h"
 #include "core/servicerequest.h"
 
 #include <QNetworkAccessManager>
@@ -46,7 +47,6 @@ void HttpGetRequester::fetchData(const QString &url)
     QNetworkReply *reply = m_network->get(request);
     m_current = reply;
     connect(reply, &QNetworkReply::finished, this, &HttpGetRequester::handleFinished);
-    connect(reply, &QNetworkReply::errorOccurred, this, &HttpGetRequester::handleError);
     m_timer->start();
 }
 
@@ -60,24 +60,17 @@ void HttpGetRequester::clearHeaders()
     m_headers.clear();
 }
 
-void HttpGetRequester::handleError()
-{
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
-    if (!reply || reply != m_current)
-        return;
-    m_timer->stop();
-    emit requestFailed(reply->errorString());
-    forgetCurrent();
-}
-
 void HttpGetRequester::handleFinished()
 {
     auto *reply = qobject_cast<QNetworkReply *>(sender());
     if (!reply || reply != m_current)
         return;
     m_timer->stop();
-    if (reply->error() == QNetworkReply::NoError)
-        emit dataReceived(reply->readAll());
+    const ServiceReply result = ServiceReply::readData(reply);
+    if (result.isOk())
+        emit dataReceived(result.data());
+    else
+        emit requestFailed(result.errorText());
     forgetCurrent();
 }
 
@@ -86,7 +79,7 @@ void HttpGetRequester::handleTimeout()
     if (!m_current)
         return;
     emit requestTimeout();
-    // Aborting reports the cancellation through handleError.
+    // Aborting finishes the reply at once: handleFinished reports the cancellation.
     m_current->abort();
     if (m_current)
         forgetCurrent();

@@ -35,7 +35,6 @@ private slots:
     void handleTimeout();
 
 private:
-    void handleError();
     void forgetCurrent();
 
     QNetworkAccessManager *m_network;

@@ -1,13 +1,13 @@
 #include "recommendation.h"
 
 #include "core/logging.h"
+#include "core/servicereply.h"
 #include "core/servicerequest.h"
 #include "httpgetrequester.h"
 #include "songmaps.h"
 
 #include <optional>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
 
@@ -21,13 +21,12 @@ QString serviceAddress(const QString &path, const ServiceRequest::QueryItems &qu
 // Parses a reply body; logs and gives nothing when it is not a JSON object.
 std::optional<QJsonObject> rootObject(const QByteArray &data, const char *what)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (document.isNull() || !document.isObject()) {
-        qCWarning(lcCatalogue).noquote() << what << error.errorString();
+    const ServiceReply result = ServiceReply::parseObject(data);
+    if (!result.isOk()) {
+        qCWarning(lcCatalogue).noquote() << what << result.errorText();
         return std::nullopt;
     }
-    return document.object();
+    return result.object();
 }
 
 QVariantList mapped(const QJsonArray &array, QVariantMap (*convert)(const QJsonObject &))

@@ -1,27 +1,25 @@
 #include "searchreply.h"
 
 #include "core/logging.h"
-
-#include <QJsonDocument>
-#include <QNetworkReply>
+#include "core/servicereply.h"
 
 std::optional<QJsonObject> SearchReply::successfulObject(QNetworkReply *reply,
                                                          const char *codeLabel)
 {
-    if (reply->error() != QNetworkReply::NoError) {
-        qCWarning(lcCatalogue).noquote() << "Network error:" << reply->errorString();
-        return std::nullopt;
-    }
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-    if (document.isNull()) {
+    const ServiceReply result = ServiceReply::readObject(reply, ServiceReply::Failure::Errcode);
+    switch (result.kind()) {
+    case ServiceReply::Kind::Ok:
+        return result.object();
+    case ServiceReply::Kind::NetworkError:
+    case ServiceReply::Kind::HttpError:
+        qCWarning(lcCatalogue).noquote() << "Network error:" << result.errorText();
+        break;
+    case ServiceReply::Kind::NotJson:
         qCDebug(lcCatalogue) << "Failed to parse JSON";
-        return std::nullopt;
+        break;
+    case ServiceReply::Kind::ServiceError:
+        qCWarning(lcCatalogue) << codeLabel << result.code();
+        break;
     }
-    const QJsonObject root = document.object();
-    const int errorCode = root.value(QLatin1String("errcode")).toInt();
-    if (errorCode != 0) {
-        qCWarning(lcCatalogue) << codeLabel << errorCode;
-        return std::nullopt;
-    }
-    return root;
+    return std::nullopt;
 }

@@ -52,8 +52,14 @@ void TestGetHostSearch::replies_data()
                                   << previous << false << QStringLiteral("errorCode: 1");
     QTest::addRow("not JSON") << ScriptedReply::json("<html>busy</html>") << previous << false
                               << QStringLiteral("Failed to parse JSON");
+    QTest::addRow("JSON array") << ScriptedReply::json("[]") << previous << false
+                                << QStringLiteral("Failed to parse JSON");
     QTest::addRow("HTTP error") << ScriptedReply::json(R"({"errcode":0})", 500) << previous << false
                                 << QStringLiteral("Network error:");
+    // Qt reports no error for it: the body is no answer all the same.
+    QTest::addRow("HTTP 300") << ScriptedReply::json(
+        R"({"data":{"list":[{"keywords":[{"keyword":"a"}]}]}})", 300)
+                              << previous << false << QStringLiteral("Network error:");
     QTest::addRow("connection dropped")
         << ScriptedReply::drop() << previous << false << QStringLiteral("Network error:");
 }

@@ -68,6 +68,9 @@ void TestHttpGetRequester::outcomes_data()
                                << QByteArray() << QStringLiteral("Not Found");
     QTest::addRow("server error") << ScriptedReply::json("{}", 500) << QStringList { "failed" }
                                   << QByteArray() << QStringLiteral("server replied");
+    // Qt reports no error for it: the body is no answer all the same.
+    QTest::addRow("HTTP 300") << ScriptedReply::json("{}", 300) << QStringList { "failed" }
+                              << QByteArray() << QStringLiteral("HTTP 300");
     QTest::addRow("connection dropped")
         << ScriptedReply::drop() << QStringList { "failed" } << QByteArray() << QString();
     QTest::addRow("no answer within the limit")

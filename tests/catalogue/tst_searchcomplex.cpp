@@ -157,8 +157,12 @@ void TestSearchComplex::failedReplies_data()
                                   << QStringLiteral("errcode: 1");
     QTest::addRow("not JSON") << ScriptedReply::json("Bad Gateway")
                               << QStringLiteral("Failed to parse JSON");
+    QTest::addRow("JSON array") << ScriptedReply::json("[]")
+                                << QStringLiteral("Failed to parse JSON");
     QTest::addRow("HTTP error") << ScriptedReply::json("{}", 503)
                                 << QStringLiteral("Network error:");
+    QTest::addRow("HTTP 300") << ScriptedReply::json(R"({"errcode":0,"data":{"total":0}})", 300)
+                              << QStringLiteral("Network error:");
     QTest::addRow("connection dropped")
         << ScriptedReply::drop() << QStringLiteral("Network error:");
 }
