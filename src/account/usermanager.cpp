@@ -1,10 +1,11 @@
 #include "usermanager.h"
 
 #include "accountcache.h"
-#include "accountreply.h"
 #include "core/logging.h"
+#include "core/servicereply.h"
 #include "core/servicerequest.h"
 
+#include <optional>
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QUrlQuery>
@@ -177,34 +178,40 @@ void UserManager::invalidateLogin()
     emit loginStatusChanged();
 }
 
+namespace {
+
+// The failure text of a reply that failed before the service could answer.
+QString failureText(const ServiceReply &result)
+{
+    return result.failedInTransfer() ? QStringLiteral("网络错误: ") + result.errorText()
+                                     : QStringLiteral("服务器返回数据格式错误");
+}
+
+} // namespace
+
 void UserManager::handleLoginReply(QNetworkReply *reply)
 {
     setLoading(false);
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        emit loginFailed(QStringLiteral("网络错误: ") + AccountReply::errorText(reply));
+    const ServiceReply result = ServiceReply::readObject(reply, ServiceReply::Failure::Status);
+    if (result.kind() == ServiceReply::Kind::ServiceError) {
+        const QString message = result.errorText();
+        emit loginFailed(message.isEmpty()
+                             ? QStringLiteral("登录失败 (错误码: %1)").arg(result.code())
+                             : message);
         return;
     }
-    const auto root = AccountReply::object(reply->readAll());
-    if (!root) {
-        emit loginFailed(QStringLiteral("服务器返回数据格式错误"));
+    if (!result.isOk()) {
+        emit loginFailed(failureText(result));
         return;
     }
-    if (root->value(QLatin1String("status")).toInt() == 1) {
-        if (!takeOverLogin(root->value(QLatin1String("data")).toObject())) {
-            emit loginFailed(QStringLiteral("登录失败: 服务器未返回完整的登录信息"));
-            return;
-        }
-        emit loginStatusChanged();
-        emit userInfoUpdated();
-        emit loginSuccess();
+    if (!takeOverLogin(result.object().value(QLatin1String("data")).toObject())) {
+        emit loginFailed(QStringLiteral("登录失败: 服务器未返回完整的登录信息"));
         return;
     }
-    const int code = root->value(QLatin1String("error_code")).toInt();
-    QString message = root->value(QLatin1String("message")).toString();
-    if (message.isEmpty())
-        message = QStringLiteral("登录失败 (错误码: %1)").arg(code);
-    emit loginFailed(message);
+    emit loginStatusChanged();
+    emit userInfoUpdated();
+    emit loginSuccess();
 }
 
 void UserManager::handlePhoneLoginReply(QNetworkReply *reply)
@@ -215,24 +222,23 @@ void UserManager::handlePhoneLoginReply(QNetworkReply *reply)
 void UserManager::handleCaptchaReply(QNetworkReply *reply)
 {
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        emit captchaSent(false, QStringLiteral("网络错误: ") + AccountReply::errorText(reply));
-        return;
-    }
-    const auto root = AccountReply::object(reply->readAll());
-    if (!root) {
-        emit captchaSent(false, QStringLiteral("服务器返回数据格式错误"));
-        return;
-    }
-    // Only a success or an explicit code 0 counts as sent: a reply without
-    // either does not say that a message went out.
-    const QJsonValue code = root->value(QLatin1String("error_code"));
-    if (root->value(QLatin1String("status")).toInt() == 1
-        || (code.isDouble() && code.toInt() == 0)) {
+    const ServiceReply result = ServiceReply::readObject(reply, ServiceReply::Failure::Status);
+    if (result.isOk()) {
         emit captchaSent(true, QStringLiteral("验证码已发送"));
         return;
     }
-    QString message = root->value(QLatin1String("message")).toString();
+    if (result.kind() != ServiceReply::Kind::ServiceError) {
+        emit captchaSent(false, failureText(result));
+        return;
+    }
+    // An explicit code 0 counts as sent too: a reply with neither does not
+    // say that a message went out.
+    const QJsonValue code = result.object().value(QLatin1String("error_code"));
+    if (code.isDouble() && code.toInt() == 0) {
+        emit captchaSent(true, QStringLiteral("验证码已发送"));
+        return;
+    }
+    QString message = result.errorText();
     if (message.isEmpty())
         message = code.isDouble() ? QStringLiteral("发送失败 (错误码: %1)").arg(code.toInt())
                                   : QStringLiteral("发送失败: 服务器未确认发送");
@@ -245,17 +251,15 @@ void UserManager::handleRefreshReply(QNetworkReply *reply)
     reply->deleteLater();
     if (!isForCurrentUser(reply)) // logged out meanwhile
         return;
-    std::optional<QJsonObject> root;
-    if (reply->error() == QNetworkReply::NoError)
-        root = AccountReply::object(reply->readAll());
-    if (root && root->value(QLatin1String("status")).toInt() != 1) {
+    const ServiceReply result = ServiceReply::readObject(reply, ServiceReply::Failure::Status);
+    if (result.kind() == ServiceReply::Kind::ServiceError) {
         invalidateLogin();
         emit tokenRefreshResult(false);
         return;
     }
     // Offline, an HTTP error or an unreadable answer says nothing about the
     // session: it is kept and renewed later. Only a refusal ends it.
-    if (!root || !takeOverLogin(root->value(QLatin1String("data")).toObject())) {
+    if (!result.isOk() || !takeOverLogin(result.object().value(QLatin1String("data")).toObject())) {
         postponeRenewal();
         emit tokenRefreshResult(false);
         return;
@@ -312,20 +316,19 @@ void UserManager::fetchPlaylistDetail(const QString &globalCollectionId, int pag
 
 namespace {
 
-// The reply's object, or nothing after a network or HTTP error or a body
-// that is not a JSON object; `error` then says which.
+// The reply's object, also when the service refused the request, or nothing
+// after a network or HTTP error or a body that is not a JSON object; `error`
+// then says which.
 std::optional<QJsonObject> accountData(QNetworkReply *reply, QString *error = nullptr)
 {
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
+    const ServiceReply result = ServiceReply::readObject(reply);
+    if (!result.isOk()) {
         if (error)
-            *error = QStringLiteral("网络错误: ") + AccountReply::errorText(reply);
+            *error = failureText(result);
         return std::nullopt;
     }
-    auto root = AccountReply::object(reply->readAll());
-    if (!root && error)
-        *error = QStringLiteral("服务器返回数据格式错误");
-    return root;
+    return result.object();
 }
 
 // A query value of the request the reply answers, as it was given.
