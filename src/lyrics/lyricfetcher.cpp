@@ -1,10 +1,10 @@
 #include "lyricfetcher.h"
 
 #include "core/logging.h"
+#include "core/servicereply.h"
 #include "core/servicerequest.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -21,18 +21,18 @@ void LyricFetcher::fetchLyricInfo(const QString &songhash, LyricCallback callbac
         QStringLiteral("/search/lyric"), { { QStringLiteral("hash"), songhash } }));
     connect(reply, &QNetworkReply::finished, this, [this, reply, callback = std::move(callback)] {
         reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
-            qCWarning(lcLyrics).noquote() << "歌词信息请求失败:" << reply->errorString();
+        const ServiceReply result = ServiceReply::readObject(reply);
+        if (result.failedInTransfer()) {
+            qCWarning(lcLyrics).noquote() << "歌词信息请求失败:" << result.errorText();
             callback(QString());
             return;
         }
-        const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
-        if (!doc.isObject()) {
+        if (!result.isOk()) {
             qCWarning(lcLyrics) << "返回数据不是JSON对象";
             callback(QString());
             return;
         }
-        const QJsonArray candidates = doc.object().value(QLatin1String("candidates")).toArray();
+        const QJsonArray candidates = result.object().value(QLatin1String("candidates")).toArray();
         if (candidates.isEmpty() || !candidates.first().isObject())
             return;
         const QJsonObject first = candidates.first().toObject();
@@ -58,17 +58,17 @@ void LyricFetcher::fetchLyricContent(const QString &id, const QString &accesskey
     QNetworkReply *reply = m_network->get(ServiceRequest::get(QStringLiteral("/lyric"), query));
     connect(reply, &QNetworkReply::finished, this, [reply, callback = std::move(callback)] {
         reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
-            qCWarning(lcLyrics).noquote() << "歌词内容请求失败:" << reply->errorString();
+        const ServiceReply result = ServiceReply::readObject(reply);
+        if (result.failedInTransfer()) {
+            qCWarning(lcLyrics).noquote() << "歌词内容请求失败:" << result.errorText();
             callback(QString());
             return;
         }
-        const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
-        if (!doc.isObject()) {
+        if (!result.isOk()) {
             qCWarning(lcLyrics) << "歌词内容返回数据不是JSON对象";
             callback(QString());
             return;
         }
-        callback(doc.object().value(QLatin1String("decodeContent")).toString());
+        callback(result.object().value(QLatin1String("decodeContent")).toString());
     });
 }
