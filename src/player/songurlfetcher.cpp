@@ -1,10 +1,10 @@
 #include "songurlfetcher.h"
 
 #include "core/logging.h"
+#include "core/servicereply.h"
 #include "core/servicerequest.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -19,17 +19,10 @@ void fetch(QNetworkAccessManager *network, QObject *context, const QString &song
     QObject::connect(
         reply, &QNetworkReply::finished, context, [reply, callback = std::move(callback)] {
             reply->deleteLater();
-            if (reply->error() != QNetworkReply::NoError) {
-                qCWarning(lcPlayer) << "请求失败:" << reply->errorString();
-                callback(QString());
-                return;
-            }
-            const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-            if (!document.isObject()) {
-                callback(QString());
-                return;
-            }
-            callback(document.object().value(QLatin1String("url")).toArray().at(0).toString());
+            const ServiceReply result = ServiceReply::readObject(reply);
+            if (result.failedInTransfer())
+                qCWarning(lcPlayer) << "请求失败:" << result.errorText();
+            callback(result.object().value(QLatin1String("url")).toArray().at(0).toString());
         });
 }
 
