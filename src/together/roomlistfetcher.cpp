@@ -1,9 +1,9 @@
 #include "roomlistfetcher.h"
 
+#include "core/servicereply.h"
 #include "roomaddress.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
@@ -29,13 +29,10 @@ void RoomListFetcher::fetch(const QUrl &url)
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError)
+        const ServiceReply result = ServiceReply::readArray(reply);
+        if (!result.isOk())
             return;
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
-        if (error.error != QJsonParseError::NoError || !document.isArray())
-            return;
-        m_roomList = document.array().toVariantList();
+        m_roomList = result.array().toVariantList();
         emit roomListUpdated();
     });
 }
