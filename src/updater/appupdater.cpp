@@ -1,6 +1,7 @@
 #include "appupdater.h"
 
 #include "core/logging.h"
+#include "core/servicereply.h"
 #include "core/servicerequest.h"
 #include "core/servicesettings.h"
 #include "installerfile.h"
@@ -9,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalBlocker>
@@ -49,19 +49,19 @@ void AppUpdater::onCheckReplyFinished()
         return;
     reply->deleteLater();
 
-    if (reply->error() != QNetworkReply::NoError) {
-        qCWarning(lcUpdater) << "Update check failed:" << reply->errorString();
-        emit checkFailed(reply->errorString());
+    const ServiceReply result = ServiceReply::readObject(reply);
+    if (result.failedInTransfer()) {
+        qCWarning(lcUpdater) << "Update check failed:" << result.errorText();
+        emit checkFailed(result.errorText());
         return;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-    if (!document.isObject()) {
+    if (!result.isOk()) {
         qCWarning(lcUpdater) << "Update check answered with something other than a JSON object";
         emit checkFailed(QStringLiteral("Invalid response format"));
         return;
     }
 
-    const UpdateInfo info = UpdateInfo::fromReply(document.object());
+    const UpdateInfo info = UpdateInfo::fromReply(result.object());
     m_latestVersion = info.latestVersion;
     m_downloadUrl = info.downloadUrl;
     m_releaseNotes = info.releaseNotes;
@@ -155,7 +155,8 @@ void AppUpdater::finishDownload(QNetworkReply *reply)
 {
     if (!m_downloadReply)
         return;
-    const bool transferred = reply->error() == QNetworkReply::NoError;
+    const ServiceReply transfer = ServiceReply::readStatus(reply);
+    const bool transferred = transfer.isOk();
     if (transferred)
         writeAvailable();
     if (m_installerFile) {
@@ -169,7 +170,7 @@ void AppUpdater::finishDownload(QNetworkReply *reply)
         QFile::remove(m_installerPath);
         failure = QStringLiteral("Cannot write to temp file: %1").arg(m_writeError);
     } else if (!transferred) {
-        failure = reply->errorString();
+        failure = transfer.errorText();
     } else if (!InstallerFile::matchesMd5(m_installerPath, m_md5)) {
         QFile::remove(m_installerPath);
         failure = QStringLiteral("MD5 checksum mismatch");
