@@ -36,7 +36,7 @@ public:
     // Nothing is loaded: no lines, and the line shown before any song.
     void clear();
 
-Q_SIGNALS:
+signals:
     // The line, word or word progress at the position changed.
     void currentLineChanged();
     // The lines were replaced (parsed or cleared).

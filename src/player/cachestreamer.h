@@ -51,7 +51,7 @@ public:
     // The user paused while buffering: stay paused when the bytes arrive.
     void cancelBuffering();
 
-Q_SIGNALS:
+signals:
     void downloadProgressChanged();
     void isBufferingChanged();
     // The current download's file was given to the player; playing tells

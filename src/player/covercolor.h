@@ -26,7 +26,7 @@ public:
     // arrives after another cover was asked for is dropped.
     void request(const QString &cover);
 
-Q_SIGNALS:
+signals:
     void colorFound(const QString &name);
 
 private:

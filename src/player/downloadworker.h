@@ -29,11 +29,11 @@ public:
     bool openFile();
     QString errorString() const { return m_out.errorString(); }
 
-public Q_SLOTS:
+public slots:
     void run();
     void abort();
 
-Q_SIGNALS:
+signals:
     void headersReceived(qint64 total);
     void dataWritten(qint64 received, qint64 total);
     void done(bool complete);

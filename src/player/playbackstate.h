@@ -34,7 +34,7 @@ public:
     QString lastRoomSong() const { return m_lastRoomSong; }
     void setLastRoomSong(const QString &songhash) { m_lastRoomSong = songhash; }
 
-Q_SIGNALS:
+signals:
     void pausedChanged();
 
 private:

@@ -144,7 +144,7 @@ protected:
     qint64 bytesReceived() const { return m_streamer->bytesReceived(); }
     void updateDominantColor(const QString &cover) { m_cover->request(cover); }
 
-Q_SIGNALS:
+signals:
     void currentIndexChanged(int index);
     void playlistUpdated();
     void isPausedChanged();

@@ -78,7 +78,7 @@ public:
     void loadRecent();
     void saveRecent() const;
 
-Q_SIGNALS:
+signals:
     void currentIndexChanged(int index);
     void currentSongChanged();
     void playlistUpdated();

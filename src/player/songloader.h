@@ -80,7 +80,7 @@ public:
     // once loaded, unless another song has begun by then.
     void restore(const SongInfo &song, float fraction, std::function<void()> paused);
 
-Q_SIGNALS:
+signals:
     void streamStarted(const SongInfo &song, const QString &path, bool playing);
 
 private:

@@ -46,7 +46,7 @@ public:
     // A reader of the file as it grows; the caller owns it.
     GrowingFileDevice *openReader(QObject *parent = nullptr) const;
 
-Q_SIGNALS:
+signals:
     void headersReceived(qint64 total);
     void dataWritten(qint64 received, qint64 total);
     void finished(bool complete);

@@ -33,7 +33,7 @@ public:
     // once it has had time to finish growing.
     void checkDamagedCache(const QString &path, qint64 sizeThen);
 
-Q_SIGNALS:
+signals:
     // A room song became current, before it has loaded.
     void roomSongStarted(const SongInfo &song);
 

@@ -7,7 +7,7 @@ class TestSafeFileName : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void fromText_data();
     void fromText();
 };

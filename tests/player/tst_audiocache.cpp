@@ -22,7 +22,7 @@ class TestAudioCache : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void init() { m_cache = TestSupport::useFreshCacheDir(); }
 
     void cacheFileName_data();

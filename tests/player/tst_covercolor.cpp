@@ -16,7 +16,7 @@ class TestCoverColor : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void init() { m_cache = TestSupport::useFreshCacheDir(); }
 
     void dominantColorOf_data();

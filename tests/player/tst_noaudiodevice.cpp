@@ -17,7 +17,7 @@ class TestNoAudioDevice : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void init() { m_cache = TestSupport::useFreshCacheDir(); }
     void initTestCase() { QVERIFY(QMediaDevices::audioOutputs().isEmpty()); }
 

@@ -19,7 +19,7 @@ class TestPlayerPersistence : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void init() { m_cache = TestSupport::useFreshCacheDir(); }
 
     void queueFileIsCompactWithFixedKeyOrder();

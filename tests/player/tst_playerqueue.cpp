@@ -20,7 +20,7 @@ class TestPlayerQueue : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void init() { m_cache = TestSupport::useFreshCacheDir(); }
 
     void addingKnownHashChangesNothing();

@@ -44,7 +44,7 @@ class TestPlayQueue : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void init() { m_cache = TestSupport::useFreshCacheDir(); }
 
     void lateAnswerLandsOnItsSong_data();

@@ -43,7 +43,7 @@ class TestTogetherPlayback : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
+private slots:
     void init();
     void cleanup();
 
