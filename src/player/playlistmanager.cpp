@@ -246,11 +246,6 @@ void PlaylistManager::seekToFraction(double fraction)
 
 // ---- sources --------------------------------------------------------------
 
-QString PlaylistManager::formatTime(qint64 ms)
-{
-    return DurationText::fromSeconds(ms / 1000);
-}
-
 bool PlaylistManager::playFromCache(const SongInfo &song, int index)
 {
     bool playing = false;
@@ -305,8 +300,8 @@ void PlaylistManager::unloadSong()
 {
     m_loader->unload();
     m_percent = 0;
-    m_percentstr = formatTime(0);
-    m_duration = formatTime(0);
+    m_percentstr = DurationText::fromSeconds(0);
+    m_duration = DurationText::fromSeconds(0);
     emit percentChanged();
     emit durationChanged();
     m_lyrics->clear();
@@ -325,7 +320,7 @@ void PlaylistManager::handlePosition(qint64 position)
     if (position > 0)
         m_giveUpsInARow = 0;
     m_percent = static_cast<float>(position) / static_cast<float>(length);
-    m_percentstr = formatTime(position);
+    m_percentstr = DurationText::fromSeconds(position / 1000);
     emit percentChanged();
     m_loader->followPosition(m_percent);
     m_lyrics->followPosition(position);
@@ -335,7 +330,7 @@ void PlaylistManager::handleMediaStatus(QMediaPlayer::MediaStatus status)
 {
     if (status == QMediaPlayer::LoadedMedia) {
         const qint64 length = m_engine->duration();
-        m_duration = formatTime(length);
+        m_duration = DurationText::fromSeconds(length / 1000);
         emit durationChanged();
         if (type() == Together && m_state->pendingSeek() > 0) {
             const auto target

@@ -128,8 +128,6 @@ public:
     void playTogetherSongFromServer(const SongInfo &song);
     void clearLastTogetherHash() { m_state->setLastRoomSong(QString()); }
 
-    static QString formatTime(qint64 ms);
-
     void addToRecent(const SongInfo &song) { m_queue->addRecent(song); }
     void savePlaylistCache() { m_queue->save(); }
 

@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QThread>
-#include <QTime>
 
 #include <atomic>
 
@@ -27,8 +26,6 @@ private slots:
 
     void cacheFileName_data();
     void cacheFileName();
-    void formatTime_data();
-    void formatTime();
     void downloadLeavesOnlyCompleteFiles_data();
     void downloadLeavesOnlyCompleteFiles();
     void abandonedDownloadLeavesNothing();
@@ -84,30 +81,6 @@ void TestAudioCache::cacheFileName()
     QCOMPARE(QFileInfo(path).fileName(), fileName);
     QCOMPARE(QFileInfo(path).absolutePath(), QDir(m_cache->path()).absolutePath());
     QVERIFY(twin != path);
-}
-
-void TestAudioCache::formatTime_data()
-{
-    QTest::addColumn<qint64>("ms");
-    QTest::addColumn<QString>("text");
-    QTest::addRow("zero") << qint64(0) << "00:00";
-    QTest::addRow("negative") << qint64(-5) << "00:00";
-    QTest::addRow("below a second") << qint64(999) << "00:00";
-    QTest::addRow("61 s") << qint64(61000) << "01:01";
-    QTest::addRow("1 h 2 min 5 s") << qint64(3725000) << "1:02:05";
-    QTest::addRow("61 min") << qint64(61 * 60000) << "1:01:00";
-    QTest::addRow("an hour") << qint64(3600000) << "1:00:00";
-    QTest::addRow("ten hours") << qint64(36000000) << "10:00:00";
-    QTest::addRow("59:59.999") << qint64(3599999) << "59:59";
-}
-
-void TestAudioCache::formatTime()
-{
-    QFETCH(qint64, ms);
-    QFETCH(QString, text);
-    QCOMPARE(PlaylistManager::formatTime(ms), text);
-    if (ms > 0 && ms < 3600000)
-        QCOMPARE(text, QTime(0, 0).addMSecs(int(ms)).toString(QStringLiteral("mm:ss")));
 }
 
 void TestAudioCache::downloadLeavesOnlyCompleteFiles_data()

@@ -1,3 +1,4 @@
+#include "core/durationtext.h"
 #include "core/servicesettings.h"
 #include "core/songinfo.h"
 #include "mp3fixture.h"
@@ -580,7 +581,7 @@ void TestStreamPlayback::downloadWithoutLengthIsCachedOnlyWhenWhole()
         if (ms > 25000 && ms < shortest) {
             shortest = ms;
             song = PlayerTest::song(entry["songname"].toString(), entry["hash"].toString());
-            song.duration = PlaylistManager::formatTime(ms);
+            song.duration = DurationText::fromSeconds(ms / 1000);
         }
     }
     QVERIFY(!song.songhash.isEmpty());
