@@ -249,7 +249,8 @@ void TestUpdateCheckFlow::installEndsEventLoop()
     QTRY_VERIFY_WITH_TIMEOUT(dialog()->property("opened").toBool(), 10000);
     QSignalSpy downloaded(updater, &AppUpdater::downloadFinished);
     click("primaryButton");
-    QVERIFY(downloaded.wait(5000));
+    // The click settles the window, so the download may end inside it.
+    QTRY_COMPARE_WITH_TIMEOUT(downloaded.count(), 1, 5000);
     QCOMPARE(text("primaryButton"), QStringLiteral("立即安装"));
 
     QSignalSpy aboutToQuit(qApp, &QCoreApplication::aboutToQuit);

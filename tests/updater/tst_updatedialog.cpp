@@ -199,8 +199,8 @@ void TestUpdateDialog::downloadThenFailedInstallOffersRetry()
     QTRY_COMPARE(text("progressText"),
                  QStringLiteral("%1%").arg(qRound(m_updater->downloadProgress() * 100)));
     click("primaryButton"); // ignored while downloading
-    QVERIFY(finished.wait(10000));
-    QCOMPARE(finished.count(), 1);
+    // The click settles the window, so the download may end inside it.
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
 
     QCOMPARE(m_dialog->property("state_").toString(), QStringLiteral("downloaded"));
     QCOMPARE(text("primaryButton"), QStringLiteral("立即安装"));
@@ -246,7 +246,7 @@ void TestUpdateDialog::escapeClosesWithoutStoppingDownload()
     QTest::keyClick(m_window, Qt::Key_Escape);
     QTRY_VERIFY(!isOpen());
     QVERIFY(m_updater->downloading());
-    QVERIFY(finished.wait(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
     QCOMPARE(m_dialog->property("state_").toString(), QStringLiteral("downloaded"));
 
     // The next opening starts over.
