@@ -16,7 +16,7 @@ packages=(
   qt6-svg-dev libqt6svg6 nodejs
   libmp3lame-dev
   pulseaudio pulseaudio-utils dbus dbus-x11 gnome-keyring libsecret-1-0
-  fonts-noto-cjk fontconfig xvfb xauth openssl
+  fonts-noto-cjk fontconfig xvfb xauth openssl libssl-dev
   libgtest-dev libbenchmark-dev
 )
 
