@@ -99,6 +99,14 @@ int main(int argc, char *argv[])
     }
 
     UpdateOffer update;
+    if (!options.updateKey.isEmpty()) {
+        const SigningKey key = SigningKey::fromFile(options.updateKey, &error);
+        if (key.isNull()) {
+            serviceLog(QStringLiteral("Cannot sign updates: %1").arg(error));
+            return 1;
+        }
+        update.setSigningKey(key);
+    }
     if (!options.updateVersion.isEmpty()
         && !update.set(options.updateVersion, options.updateFile, options.updateNotes,
                        options.dataDir, &error)) {

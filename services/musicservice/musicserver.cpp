@@ -277,6 +277,12 @@ bool MusicServer::serveStream(const ApiRequest &request, QTcpSocket *socket, int
 bool MusicServer::serveDownload(const ApiRequest &request, QTcpSocket *socket, int *status)
 {
     const QString name = request.endpoint.mid(QStringLiteral("app/download/").size());
+    if (m_update.available() && !m_update.signature().isEmpty()
+        && name == m_update.fileName() + QStringLiteral(".sig")) {
+        HttpWriter::send(socket, HttpReply::text(200, m_update.signature() + '\n'),
+                         request.keepAlive, request.method == "HEAD");
+        return true;
+    }
     if (!m_update.available() || name != m_update.fileName()) {
         *status = 404;
         HttpWriter::send(socket, HttpReply::text(404, "Not Found"), request.keepAlive,
@@ -418,9 +424,16 @@ HttpReply MusicServer::admin(const ApiRequest &request)
                 m_update.clear();
             } else {
                 QString error;
+                SigningKey otherKey;
+                if (request.has(QStringLiteral("key"))) {
+                    otherKey = SigningKey::fromFile(request.param(QStringLiteral("key")), &error);
+                    if (otherKey.isNull())
+                        return badRequest(error);
+                }
                 if (!m_update.set(request.param(QStringLiteral("version")),
                                   request.param(QStringLiteral("file")),
-                                  request.param(QStringLiteral("notes")), m_workDir, &error))
+                                  request.param(QStringLiteral("notes")), m_workDir, &error,
+                                  otherKey))
                     return badRequest(error);
             }
         }

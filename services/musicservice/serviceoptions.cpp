@@ -50,6 +50,10 @@ bool ServiceOptions::parse(const QStringList &arguments, ServiceOptions *out, QS
     const QCommandLineOption updateNotes({ QStringLiteral("update-notes") },
                                          QStringLiteral("Release notes of the update."),
                                          QStringLiteral("TEXT"));
+    const QCommandLineOption updateKey(
+        { QStringLiteral("update-key") },
+        QStringLiteral("Ed25519 private key (PEM) that signs the offered updates."),
+        QStringLiteral("FILE"));
     const QCommandLineOption streamRate(
         { QStringLiteral("stream-rate") },
         QStringLiteral("Fault: send audio and installer bodies at this many bytes per second."),
@@ -76,8 +80,8 @@ bool ServiceOptions::parse(const QStringList &arguments, ServiceOptions *out, QS
     const QCommandLineOption quiet({ QStringLiteral("quiet") },
                                    QStringLiteral("Do not log every request."));
     parser.addOptions({ port, dataDir, catalogueDir, smsTtl, tokenTtl, demoUser, demoPassword,
-                        updateVersion, updateFile, updateNotes, streamRate, streamNoLength,
-                        streamCut, delay, fail, generateOnly, quiet });
+                        updateVersion, updateFile, updateNotes, updateKey, streamRate,
+                        streamNoLength, streamCut, delay, fail, generateOnly, quiet });
 
     *isError = true;
     if (!parser.parse(arguments)) {
@@ -124,6 +128,7 @@ bool ServiceOptions::parse(const QStringList &arguments, ServiceOptions *out, QS
     out->updateVersion = parser.value(updateVersion);
     out->updateFile = parser.value(updateFile);
     out->updateNotes = parser.value(updateNotes);
+    out->updateKey = parser.value(updateKey);
     if ((parser.isSet(updateFile) || parser.isSet(updateNotes)) && out->updateVersion.isEmpty()) {
         *message = QStringLiteral("--update-file and --update-notes need --update-version");
         return false;

@@ -20,6 +20,7 @@ struct ServiceOptions
     QString updateVersion;
     QString updateFile;
     QString updateNotes;
+    QString updateKey; // signs the offered updates; none: they go unsigned
     QList<QPair<QString, QString>> faults; // applied in order
     bool generateOnly = false;
     bool quiet = false;

@@ -14,7 +14,7 @@
 namespace MusicService {
 
 bool UpdateOffer::set(const QString &version, const QString &file, const QString &notes,
-                      const QString &workDir, QString *error)
+                      const QString &workDir, QString *error, const SigningKey &otherKey)
 {
     if (version.trimmed().isEmpty()) {
         *error = QStringLiteral("an update needs a version");
@@ -45,20 +45,33 @@ bool UpdateOffer::set(const QString &version, const QString &file, const QString
         *error = QStringLiteral("cannot read the update file %1").arg(path);
         return false;
     }
-    QCryptographicHash md5(QCryptographicHash::Md5);
-    md5.addData(&in);
+    // Ed25519 signs the whole message at once.
+    const QByteArray bytes = in.readAll();
+    const SigningKey &key = otherKey.isNull() ? m_key : otherKey;
+    QByteArray signature;
+    if (!key.isNull()) {
+        signature = key.sign(bytes).toBase64();
+        if (signature.isEmpty()) {
+            *error = QStringLiteral("cannot sign the update with %1").arg(key.path());
+            return false;
+        }
+    }
     m_version = version.trimmed();
     m_notes = notes.isEmpty() ? QStringLiteral("修复了一些已知问题，提升了稳定性。") : notes;
     m_filePath = QFileInfo(path).absoluteFilePath();
     m_fileName = QFileInfo(path).fileName();
-    m_fileSize = in.size();
-    m_md5 = QString::fromLatin1(md5.result().toHex());
+    m_fileSize = bytes.size();
+    m_md5 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+    m_signature = signature;
+    m_signedWith = key.path();
     return true;
 }
 
 void UpdateOffer::clear()
 {
+    const SigningKey key = m_key;
     *this = UpdateOffer();
+    m_key = key;
 }
 
 HttpReply UpdateOffer::check(const ApiRequest &request, const QString &base) const
@@ -84,6 +97,8 @@ HttpReply UpdateOffer::check(const ApiRequest &request, const QString &base) con
         data.insert(QStringLiteral("download_url"), url);
         data.insert(QStringLiteral("md5"), m_md5);
         data.insert(QStringLiteral("file_size"), m_fileSize);
+        if (!m_signature.isEmpty())
+            data.insert(QStringLiteral("signature"), QString::fromLatin1(m_signature));
     }
     data.insert(QStringLiteral("force_update"), false);
     return ApiReplies::ok(data);
@@ -95,7 +110,9 @@ QJsonObject UpdateOffer::toJson() const
                          { QStringLiteral("notes"), m_notes },
                          { QStringLiteral("file"), m_filePath },
                          { QStringLiteral("size"), m_fileSize },
-                         { QStringLiteral("md5"), m_md5 } };
+                         { QStringLiteral("md5"), m_md5 },
+                         { QStringLiteral("signature"), QString::fromLatin1(m_signature) },
+                         { QStringLiteral("signed_with"), m_signedWith } };
 }
 
 } // namespace MusicService

@@ -2,6 +2,7 @@
 // service, set on the command line and through the admin endpoint.
 #include "httpfetch.h"
 #include "serviceprocess.h"
+#include "testsigningkey.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -71,6 +72,7 @@ private slots:
     void badAdminSettingsRefused();
     void commandLineFaults();
     void updateOfferBothWays();
+    void updateOfferIsSigned();
     void stopsCleanlyOnSigterm();
 
 private:
@@ -413,6 +415,56 @@ void TestServiceStreams::updateOfferBothWays()
               .json();
     QCOMPARE(jsonAt(third, QStringLiteral("data.latest_version")).toString(),
              QStringLiteral("2.0.1"));
+}
+
+void TestServiceStreams::updateOfferIsSigned()
+{
+    QTemporaryDir dir;
+    const TestSigningKey key = TestSigningKey::generate();
+    const QString keyFile = dir.filePath(QStringLiteral("update-key.pem"));
+    QVERIFY(key.writePrivateKey(keyFile));
+    const QString installer = dir.filePath(QStringLiteral("setup.exe"));
+    const QByteArray bytes(70000, 's');
+    {
+        QFile file(installer);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    ServiceProcess signing({ QStringLiteral("--update-version"), QStringLiteral("2.0.1"),
+                             QStringLiteral("--update-file"), installer,
+                             QStringLiteral("--update-key"), keyFile });
+    QVERIFY2(signing.start(), qPrintable(signing.errorString()));
+    const QJsonObject offer
+        = HttpFetch::get(
+              HttpFetch::url(signing.baseUrl(), QStringLiteral("/app/checkupdate"),
+                             { { "platform", "windows" }, { "current_version", "0.5.6" } }))
+              .json();
+    // Ed25519 signatures are deterministic.
+    const QByteArray signature
+        = jsonAt(offer, QStringLiteral("data.signature")).toString().toLatin1();
+    QCOMPARE(QByteArray::fromBase64(signature), key.sign(bytes));
+    const QString url = jsonAt(offer, QStringLiteral("data.download_url")).toString();
+    const Fetched file = HttpFetch::get(QUrl(url + QStringLiteral(".sig")));
+    QCOMPARE(file.status, 200);
+    QCOMPARE(file.body, signature + '\n');
+
+    // Without a key nothing is signed.
+    QVERIFY(m_service.setUpdate(QStringLiteral("1.0"), installer));
+    const QJsonObject unsigned_
+        = HttpFetch::get(
+              HttpFetch::url(m_service.baseUrl(), QStringLiteral("/app/checkupdate"),
+                             { { "platform", "windows" }, { "current_version", "0.5.6" } }))
+              .json();
+    QVERIFY(jsonAt(unsigned_, QStringLiteral("data.signature")).isUndefined());
+    const QString unsignedUrl = jsonAt(unsigned_, QStringLiteral("data.download_url")).toString();
+    QCOMPARE(HttpFetch::get(QUrl(unsignedUrl + QStringLiteral(".sig"))).status, 404);
+
+    // A file that holds no private key stops the start.
+    ServiceProcess broken({ QStringLiteral("--update-key"), installer });
+    QVERIFY(!broken.start());
+    QVERIFY2(broken.errorString().contains(QLatin1String("no Ed25519 private key")),
+             qPrintable(broken.errorString()));
 }
 
 void TestServiceStreams::stopsCleanlyOnSigterm()

@@ -169,7 +169,8 @@ bool ServiceProcess::resetFaults()
     return admin(QStringLiteral("/admin/faults?reset=1"));
 }
 
-bool ServiceProcess::setUpdate(const QString &version, const QString &file, const QString &notes)
+bool ServiceProcess::setUpdate(const QString &version, const QString &file, const QString &notes,
+                               const QString &key)
 {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("version"),
@@ -180,5 +181,8 @@ bool ServiceProcess::setUpdate(const QString &version, const QString &file, cons
     if (!notes.isEmpty())
         query.addQueryItem(QStringLiteral("notes"),
                            QString::fromLatin1(QUrl::toPercentEncoding(notes)));
+    if (!key.isEmpty())
+        query.addQueryItem(QStringLiteral("key"),
+                           QString::fromLatin1(QUrl::toPercentEncoding(key)));
     return admin(QStringLiteral("/admin/update?") + query.toString(QUrl::FullyEncoded));
 }

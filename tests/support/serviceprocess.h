@@ -50,7 +50,9 @@ public:
     //   setFaults({ { "stream-rate", "65536" }, { "fail", "search=http500@1" } })
     bool setFaults(const QList<QPair<QString, QString>> &settings);
     bool resetFaults();
-    bool setUpdate(const QString &version, const QString &file = {}, const QString &notes = {});
+    // A key file signs this offer in place of the service's --update-key.
+    bool setUpdate(const QString &version, const QString &file = {}, const QString &notes = {},
+                   const QString &key = {});
 
     static QString executablePath();
     static QString sharedCatalogueDir();
