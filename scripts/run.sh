@@ -53,9 +53,16 @@ room_bin="$build/services/roomserver/mirelo-room"
 
 if [ -z "${MIRELO_SERVICE_BASE:-}" ]; then
   echo "Starting the local music service (first start generates the demo catalogue)..."
+  # Updates it offers are signed with the development key this build's player
+  # trusts (made at configure time); a build given a release key has none here.
+  signing=()
+  dev_key="$build/update-signing/dev-update-key.pem"
+  if [ -f "$dev_key" ] && grep -q '^MIRELO_UPDATE_PUBLIC_KEY:STRING=$' "$build/CMakeCache.txt"; then
+    signing=(--update-key "$dev_key")
+  fi
   # The demo catalogue is shared with the tests of this build folder.
   start_service "$service_bin" MIRELO_SERVICE_PORT "$data/service.log" --data-dir "$data" \
-    --catalogue-dir "$build/services/musicservice/demo-catalogue"
+    --catalogue-dir "$build/services/musicservice/demo-catalogue" "${signing[@]}"
   export MIRELO_SERVICE_BASE="http://127.0.0.1:$port/api"
   echo "Music service: $MIRELO_SERVICE_BASE (log and SMS codes: $data/service.log)"
 fi

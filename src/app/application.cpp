@@ -22,6 +22,7 @@
 #include "player/playlistmanager.h"
 #include "together/websocketclient.h"
 #include "updater/appupdater.h"
+#include "updater/updatekey.h"
 
 #include <QApplication>
 #include <QFont>
@@ -152,7 +153,7 @@ void Application::createControllers()
     m_websocket = std::make_unique<WebSocketClient>(m_player.get(), m_users.get());
     m_nowPlaying = std::make_unique<NowPlayingMediaController>();
     m_lyricsConfig = std::make_unique<LyricsConfigManager>();
-    m_updater = std::make_unique<AppUpdater>();
+    m_updater = std::make_unique<AppUpdater>(UpdateKey::builtIn());
 }
 
 Controllers Application::controllers() const

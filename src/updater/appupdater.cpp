@@ -15,11 +15,12 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
-AppUpdater::AppUpdater(QObject *parent)
+AppUpdater::AppUpdater(const QByteArray &publicKey, QObject *parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager(this))
     , m_currentVersion(QStringLiteral(MIRELO_VERSION))
     , m_checkUrl(ServiceSettings::updateCheckUrl())
+    , m_publisher(publicKey)
 {
 }
 
@@ -66,6 +67,7 @@ void AppUpdater::onCheckReplyFinished()
     m_downloadUrl = info.downloadUrl;
     m_releaseNotes = info.releaseNotes;
     m_md5 = info.md5;
+    m_signatureText = info.signature;
     m_updateAvailable = compareVersions(m_latestVersion, m_currentVersion) > 0;
     qCInfo(lcUpdater) << "Latest version" << m_latestVersion
                       << "- update available:" << m_updateAvailable;
@@ -97,6 +99,7 @@ void AppUpdater::downloadUpdate()
     }
     m_installerPath = path;
     m_verifiedInstaller = false;
+    m_verifiedSignature.clear();
     m_writeError.clear();
     QFile::remove(m_installerPath);
     m_installerFile = new QFile(m_installerPath, this);
@@ -174,8 +177,6 @@ void AppUpdater::finishDownload(QNetworkReply *reply)
     } else if (!InstallerFile::matchesMd5(m_installerPath, m_md5)) {
         QFile::remove(m_installerPath);
         failure = QStringLiteral("MD5 checksum mismatch");
-    } else {
-        m_verifiedInstaller = true;
     }
 
     m_downloadReply = nullptr;
@@ -183,6 +184,59 @@ void AppUpdater::finishDownload(QNetworkReply *reply)
     reply->deleteLater();
     delete m_installerFile;
     m_installerFile = nullptr;
+
+    if (!failure.isEmpty())
+        endDownload(failure);
+    else if (m_signatureText.isEmpty())
+        requestSignature();
+    else
+        verifyInstaller(InstallerSignature::decode(m_signatureText.toLatin1()));
+}
+
+void AppUpdater::requestSignature()
+{
+    QUrl address = ServiceSettings::secured(QUrl(m_downloadUrl));
+    address.setPath(address.path() + QStringLiteral(".sig"));
+    QNetworkReply *reply
+        = m_network->get(ServiceRequest::get(address, ServiceRequest::Agent::Updater));
+    m_signatureReply = reply;
+    connect(reply, &QNetworkReply::readyRead, this, [reply] {
+        if (reply->bytesAvailable() > maxSignatureFileBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, &AppUpdater::onSignatureFinished);
+}
+
+void AppUpdater::onSignatureFinished()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply || reply != m_signatureReply)
+        return;
+    m_signatureReply = nullptr;
+    reply->deleteLater();
+    const ServiceReply result = ServiceReply::readData(reply);
+    const bool usable = result.isOk() && result.data().size() <= maxSignatureFileBytes;
+    if (!usable)
+        qCWarning(lcUpdater) << "No signature file for the installer:" << result.errorText();
+    verifyInstaller(usable ? InstallerSignature::decode(result.data()) : QByteArray());
+}
+
+void AppUpdater::verifyInstaller(const QByteArray &signature)
+{
+    if (!m_publisher.verify(m_installerPath, signature)) {
+        qCWarning(lcUpdater) << "The installer's signature is missing or wrong; removed"
+                             << m_installerPath;
+        QFile::remove(m_installerPath);
+        endDownload(invalidSignatureText());
+        return;
+    }
+    m_verifiedSignature = signature;
+    m_verifiedInstaller = true;
+    endDownload({});
+}
+
+void AppUpdater::endDownload(const QString &failure)
+{
     m_downloading = false;
     emit downloadingChanged();
 
@@ -211,6 +265,15 @@ void AppUpdater::cancelDownload()
         if (m_downloadReply == reply)
             finishDownload(reply);
     }
+    if (m_signatureReply) {
+        applied = true;
+        QNetworkReply *reply = m_signatureReply;
+        m_signatureReply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+        endDownload(reply->errorString());
+    }
     if (m_installerFile) {
         applied = true;
         m_installerFile->close();
@@ -235,6 +298,15 @@ void AppUpdater::installUpdate()
         emit downloadFailed(QStringLiteral("Installer file not found"));
         return;
     }
+    // The file could have been changed since it was verified.
+    if (!m_publisher.verify(m_installerPath, m_verifiedSignature)) {
+        qCWarning(lcUpdater) << "The installer changed after its download; removed"
+                             << m_installerPath;
+        m_verifiedInstaller = false;
+        QFile::remove(m_installerPath);
+        emit downloadFailed(invalidSignatureText());
+        return;
+    }
     if (!InstallerLauncher::start(m_installerPath)) {
         emit downloadFailed(QStringLiteral("Failed to start installer"));
         return;
@@ -244,4 +316,9 @@ void AppUpdater::installUpdate()
     // The same orderly exit as the tray's quit, so the queue is saved on aboutToQuit.
     if (QCoreApplication *app = QCoreApplication::instance())
         QTimer::singleShot(quitDelayMs, app, [] { QCoreApplication::exit(0); });
+}
+
+QString AppUpdater::invalidSignatureText()
+{
+    return QStringLiteral("更新包签名无效，已取消安装");
 }

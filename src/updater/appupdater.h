@@ -1,5 +1,7 @@
 #pragma once
 
+#include "installersignature.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,8 +11,8 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // Asks the update service for a newer version, downloads its installer into
-// the temp folder, verifies the announced MD5 digest and starts the installer,
-// after which the program quits.
+// the temp folder, verifies the announced MD5 digest and the publisher's
+// signature, and starts the installer, after which the program quits.
 class AppUpdater : public QObject
 {
     Q_OBJECT
@@ -22,7 +24,8 @@ class AppUpdater : public QObject
     Q_PROPERTY(bool downloading READ downloading NOTIFY downloadingChanged)
 
 public:
-    explicit AppUpdater(QObject *parent = nullptr);
+    // publicKey: the key installers must be signed with (see InstallerSignature).
+    explicit AppUpdater(const QByteArray &publicKey, QObject *parent = nullptr);
     ~AppUpdater() override;
 
     QString currentVersion() const { return m_currentVersion; }
@@ -41,6 +44,10 @@ public:
 
     // Delay between a started installer and the orderly quit of the program.
     static constexpr int quitDelayMs = 500;
+    // A signature file is 88 characters of base64; anything much longer is no signature.
+    static constexpr qint64 maxSignatureFileBytes = 1024;
+    // What downloadFailed says about an installer whose signature is missing or wrong.
+    static QString invalidSignatureText();
 
 signals:
     void updateInfoChanged();
@@ -56,12 +63,15 @@ private slots:
     void onCheckReplyFinished();
     void onDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal);
     void onDownloadFinished();
+    void onSignatureFinished();
 
 private:
     void writeAvailable();
     void finishDownload(QNetworkReply *reply);
-    void setProgress(double progress);
-    void setDownloading(bool downloading);
+    void requestSignature();
+    void verifyInstaller(const QByteArray &signature);
+    // Ends a download that failed (with its reason) or was verified (empty).
+    void endDownload(const QString &failure);
 
     QNetworkAccessManager *m_network;
     const QString m_currentVersion;
@@ -69,6 +79,7 @@ private:
     QString m_releaseNotes;
     QString m_downloadUrl;
     QString m_md5;
+    QString m_signatureText;
     bool m_updateAvailable = false;
     QPointer<QNetworkReply> m_downloadReply;
     QFile *m_installerFile = nullptr;
@@ -77,6 +88,9 @@ private:
     bool m_downloading = false;
     const QString m_checkUrl;
     bool m_verifiedInstaller = false;
+    const InstallerSignature m_publisher;
+    QPointer<QNetworkReply> m_signatureReply;
+    QByteArray m_verifiedSignature;
     // Why the installer file could not be written; empty while it can.
     QString m_writeError;
 };

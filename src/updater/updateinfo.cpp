@@ -30,6 +30,7 @@ UpdateInfo UpdateInfo::fromReply(const QJsonObject &reply)
     info.downloadUrl = stringField(source, "download_url");
     info.releaseNotes = stringField(source, "release_notes");
     info.md5 = stringField(source, "md5");
+    info.signature = stringField(source, "signature");
     return info;
 }
 

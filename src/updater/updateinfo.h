@@ -10,6 +10,9 @@ struct UpdateInfo
     QString downloadUrl;
     QString releaseNotes;
     QString md5;
+    // Base64 of the Ed25519 signature over the installer; when empty, it is
+    // fetched from "<downloadUrl>.sig".
+    QString signature;
 
     // The fields sit either in a "data" object or at the top level; a
     // missing or non-string field reads as empty.

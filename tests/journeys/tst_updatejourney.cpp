@@ -1,12 +1,14 @@
 #include "programdriver.h"
 #include "serviceprocess.h"
+#include "testsigningkey.h"
 
-#include <QCryptographicHash>
+#include <memory>
 #include <QtTest>
 
 // The service offers a newer version; the update dialog downloads it,
-// verifies it and starts the installer (a script that records how it was
-// started), and the program quits.
+// verifies its digest and its signature and starts the installer (a script
+// that records how it was started), and the program quits. The service signs
+// with the key the program was built to trust, or with a stranger's key.
 class TestUpdateJourney : public QObject
 {
     Q_OBJECT
@@ -16,13 +18,18 @@ private slots:
     void updateDownloadsVerifiesInstallsAndQuits();
 
 private:
-    ServiceProcess m_service { { QStringLiteral("--quiet") } };
+    std::unique_ptr<ServiceProcess> m_service;
     QTemporaryDir m_files;
 };
 
 void TestUpdateJourney::initTestCase()
 {
-    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+    if (TestSigningKey::pathOfThisBuild().isEmpty())
+        QSKIP("Built with an outside update key, whose private half this build does not have");
+    m_service = std::make_unique<ServiceProcess>(QStringList { QStringLiteral("--quiet"),
+                                                               QStringLiteral("--update-key"),
+                                                               TestSigningKey::pathOfThisBuild() });
+    QVERIFY2(m_service->start(), qPrintable(m_service->errorString()));
 }
 
 void TestUpdateJourney::updateDownloadsVerifiesInstallsAndQuits()
@@ -38,12 +45,15 @@ void TestUpdateJourney::updateDownloadsVerifiesInstallsAndQuits()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(installer);
     }
-    QVERIFY(m_service.setUpdate(QStringLiteral("9.1.0"), installerFile,
-                                QStringLiteral("修复了播放问题")));
+    const QString strangerKey = m_files.filePath(QStringLiteral("stranger.pem"));
+    QVERIFY(TestSigningKey::generate().writePrivateKey(strangerKey));
+    QVERIFY(m_service->setUpdate(QStringLiteral("9.1.0"), installerFile,
+                                 QStringLiteral("修复了播放问题"), strangerKey));
 
     ProgramDriver d;
-    d.setServiceBase(m_service.baseUrl());
+    d.setServiceBase(m_service->baseUrl());
     JOURNEY_VERIFY(d, d.start());
+    const QString path = QDir(d.tempDir()).filePath(QStringLiteral("MireloMusic_9.1.0_setup.exe"));
 
     // The dialog announces the new version with its notes.
     JOURNEY_VERIFY(d, d.click(QStringLiteral("updateCheckButton")));
@@ -58,20 +68,40 @@ void TestUpdateJourney::updateDownloadsVerifiesInstallsAndQuits()
     QCOMPARE(d.value(QStringLiteral("primaryButton"), QStringLiteral("text")).toString(),
              QStringLiteral("立即更新"));
 
+    // Signed by a stranger: refused, and nothing is kept.
+    JOURNEY_VERIFY(d, d.click(QStringLiteral("primaryButton")));
+    JOURNEY_VERIFY(d, d.waitShown(QStringLiteral("errorText")));
+    QCOMPARE(d.value(QStringLiteral("errorText"), QStringLiteral("text")).toString(),
+             QStringLiteral("更新包签名无效，已取消安装"));
+    QCOMPARE(d.value(QStringLiteral("primaryButton"), QStringLiteral("text")).toString(),
+             QStringLiteral("重试下载"));
+    QVERIFY(!QFile::exists(path));
+
+    // The publisher's signature; the dialog is opened again by a new check.
+    QVERIFY(m_service->setUpdate(QStringLiteral("9.1.0"), installerFile,
+                                 QStringLiteral("修复了播放问题")));
+    JOURNEY_VERIFY(d, d.click(QStringLiteral("secondaryButton")));
+    JOURNEY_VERIFY(d, d.waitFor(QStringLiteral("updateDialog"), QStringLiteral("visible"), false));
+    JOURNEY_VERIFY(d, d.click(QStringLiteral("updateCheckButton")));
+    JOURNEY_VERIFY(d, d.waitShown(QStringLiteral("updateDialog")));
+    JOURNEY_VERIFY(d,
+                   d.waitFor(QStringLiteral("primaryButton"), QStringLiteral("text"),
+                             QStringLiteral("立即更新")));
+
     // A download cut short (it looks complete, without a length) fails its
     // check: the dialog says so, offers a retry and nothing is started.
-    QVERIFY(m_service.setFaults({ { "stream-no-length", "1" }, { "stream-cut-after", "100000" } }));
+    QVERIFY(
+        m_service->setFaults({ { "stream-no-length", "1" }, { "stream-cut-after", "100000" } }));
     JOURNEY_VERIFY(d, d.click(QStringLiteral("primaryButton")));
     JOURNEY_VERIFY(d, d.waitShown(QStringLiteral("errorText")));
     QVERIFY(!d.value(QStringLiteral("errorText"), QStringLiteral("text")).toString().isEmpty());
     QCOMPARE(d.value(QStringLiteral("primaryButton"), QStringLiteral("text")).toString(),
              QStringLiteral("重试下载"));
-    QVERIFY(
-        !QFile::exists(QDir(d.tempDir()).filePath(QStringLiteral("MireloMusic_9.1.0_setup.exe"))));
+    QVERIFY(!QFile::exists(path));
 
     // The retry downloads it whole, with progress; then install.
-    QVERIFY(m_service.resetFaults());
-    QVERIFY(m_service.setFaults({ { "stream-rate", "400000" } }));
+    QVERIFY(m_service->resetFaults());
+    QVERIFY(m_service->setFaults({ { "stream-rate", "400000" } }));
     JOURNEY_VERIFY(d, d.click(QStringLiteral("primaryButton")));
     JOURNEY_VERIFY(d, d.waitShown(QStringLiteral("progressText")));
     JOURNEY_VERIFY(d,
@@ -79,7 +109,6 @@ void TestUpdateJourney::updateDownloadsVerifiesInstallsAndQuits()
                              QStringLiteral("立即安装"), 15000));
     QCOMPARE(d.value(QStringLiteral("progressText"), QStringLiteral("text")).toString(),
              QStringLiteral("100%"));
-    const QString path = QDir(d.tempDir()).filePath(QStringLiteral("MireloMusic_9.1.0_setup.exe"));
     QFile downloaded(path);
     QVERIFY(downloaded.open(QIODevice::ReadOnly));
     QCOMPARE(downloaded.readAll(), installer);

@@ -90,7 +90,8 @@ private slots:
 
 private:
     void check(const QByteArray &body);
-    // Offers the installer at the route ("files", "slow" or "missing") with that digest.
+    // Offers the installer at the route ("files", "slow" or "missing") with
+    // that digest, signed by the publisher.
     void offer(const char *route, const QString &md5,
                const QString &version = QStringLiteral("0.6.0"));
     void downloadToEnd(QSignalSpy &finished, QSignalSpy &failed);
@@ -106,7 +107,9 @@ void TestAppUpdater::check(const QByteArray &body)
 
 void TestAppUpdater::offer(const char *route, const QString &md5, const QString &version)
 {
-    check(checkReply(fields(version, m_server->fileUrl(route), md5), true));
+    QJsonObject offered = fields(version, m_server->fileUrl(route), md5);
+    offered.insert(QStringLiteral("signature"), signatureOf(m_server->installer()));
+    check(checkReply(offered, true));
 }
 
 void TestAppUpdater::downloadToEnd(QSignalSpy &finished, QSignalSpy &failed)
@@ -240,7 +243,7 @@ void TestAppUpdater::checkFailures()
     if (!base.isEmpty()) {
         qputenv("MIRELO_SERVICE_BASE", (m_server->serviceBase() + base).toUtf8());
         ServiceSettings::reload();
-        m_updater = std::make_unique<AppUpdater>();
+        m_updater = std::make_unique<AppUpdater>(m_publisher.publicKey());
         qputenv("MIRELO_SERVICE_BASE", m_server->serviceBase().toUtf8());
         ServiceSettings::reload();
     }

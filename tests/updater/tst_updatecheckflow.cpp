@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "scriptedhttpserver.h"
+#include "testsigningkey.h"
 #include "testsupport.h"
 #include "updater/appupdater.h"
 
@@ -39,7 +40,8 @@ private slots:
 
 private:
     void startApplication();
-    void serveCheck(const QString &version, const QString &url = {}, const QByteArray &md5 = {});
+    void serveCheck(const QString &version, const QString &url = {}, const QByteArray &md5 = {},
+                    const QByteArray &signature = {});
     QObject *dialog() const;
     AppUpdater *updater() const;
     QQuickItem *item(const char *name) const;
@@ -88,13 +90,14 @@ void TestUpdateCheckFlow::startApplication()
 }
 
 void TestUpdateCheckFlow::serveCheck(const QString &version, const QString &url,
-                                     const QByteArray &md5)
+                                     const QByteArray &md5, const QByteArray &signature)
 {
     QJsonObject data;
     data.insert(QStringLiteral("latest_version"), version);
     data.insert(QStringLiteral("download_url"), url);
     data.insert(QStringLiteral("release_notes"), QStringLiteral("说明"));
     data.insert(QStringLiteral("md5"), QString::fromLatin1(md5));
+    data.insert(QStringLiteral("signature"), QString::fromLatin1(signature));
     QJsonObject reply;
     reply.insert(QStringLiteral("data"), data);
     m_service->setReply(QStringLiteral("/api/app/checkupdate"),
@@ -233,6 +236,10 @@ void TestUpdateCheckFlow::manualCheckFailureIsShown()
 
 void TestUpdateCheckFlow::installEndsEventLoop()
 {
+    // The program trusts the key it was built with.
+    const TestSigningKey publisher = TestSigningKey::ofThisBuild();
+    if (publisher.isNull())
+        QSKIP("Built with an outside update key, whose private half this build does not have");
     const QString record = QDir(m_temp->path()).filePath(QStringLiteral("installer-args.txt"));
     const QByteArray script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.toUtf8()
         + ".part' && mv '" + record.toUtf8() + ".part' '" + record.toUtf8() + "'\n";
@@ -241,7 +248,8 @@ void TestUpdateCheckFlow::installEndsEventLoop()
     installer.contentType = "application/octet-stream";
     m_service->setReply(QStringLiteral("/files/setup.exe"), installer);
     serveCheck(QStringLiteral("0.6.0"), m_service->baseUrl() + QStringLiteral("/files/setup.exe"),
-               QCryptographicHash::hash(script, QCryptographicHash::Md5).toHex());
+               QCryptographicHash::hash(script, QCryptographicHash::Md5).toHex(),
+               publisher.signBase64(script));
     startApplication();
 
     AppUpdater *const updater = this->updater();

@@ -34,11 +34,14 @@ private slots:
     void escapeClosesWithoutStoppingDownload();
     void laterCloses();
     void noDownloadAddressShowsFailure();
+    void foreignSignatureIsShownAndNothingKept();
 
 private:
     void createWindow();
+    // Signed by the publisher unless another signer is given.
     void serve(const QString &version, const QString &url, const QByteArray &installer,
-               const QString &notes = QStringLiteral("修复若干问题"));
+               const QString &notes = QStringLiteral("修复若干问题"),
+               const TestSigningKey *signer = nullptr);
     void checkAndOpen();
     QQuickItem *item(const char *name) const;
     QString text(const char *name) const;
@@ -100,7 +103,8 @@ void TestUpdateDialog::createWindow()
 }
 
 void TestUpdateDialog::serve(const QString &version, const QString &url,
-                             const QByteArray &installer, const QString &notes)
+                             const QByteArray &installer, const QString &notes,
+                             const TestSigningKey *signer)
 {
     m_server->setInstaller(installer);
     QJsonObject data;
@@ -110,6 +114,9 @@ void TestUpdateDialog::serve(const QString &version, const QString &url,
     data.insert(
         QStringLiteral("md5"),
         QString::fromLatin1(QCryptographicHash::hash(installer, QCryptographicHash::Md5).toHex()));
+    data.insert(QStringLiteral("signature"),
+                signer ? QString::fromLatin1(signer->signBase64(installer))
+                       : signatureOf(installer));
     QJsonObject reply;
     reply.insert(QStringLiteral("data"), data);
     m_server->setCheckBody(QJsonDocument(reply).toJson());
@@ -280,6 +287,23 @@ void TestUpdateDialog::noDownloadAddressShowsFailure()
     click("secondaryButton");
     QTRY_VERIFY(!isOpen());
     QCOMPARE(m_dialog->property("state_").toString(), QStringLiteral("idle"));
+}
+
+void TestUpdateDialog::foreignSignatureIsShownAndNothingKept()
+{
+    const TestSigningKey stranger = TestSigningKey::generate();
+    serve(QStringLiteral("0.6.0"), m_server->fileUrl("files"), QByteArray(32 * 1024, 'w'),
+          QStringLiteral("修复若干问题"), &stranger);
+    createWindow();
+    checkAndOpen();
+    QSignalSpy failed(m_updater.get(), &AppUpdater::downloadFailed);
+    click("primaryButton");
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
+    QCOMPARE(m_dialog->property("state_").toString(), QStringLiteral("error"));
+    QVERIFY(shown("errorText"));
+    QCOMPARE(text("errorText"), QStringLiteral("更新包签名无效，已取消安装"));
+    QCOMPARE(text("primaryButton"), QStringLiteral("重试下载"));
+    QVERIFY(!QFile::exists(m_updater->installerPath()));
 }
 
 QTEST_MAIN(TestUpdateDialog)

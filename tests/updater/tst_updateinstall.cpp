@@ -26,7 +26,9 @@ private slots:
     void installBeforeDownloadDoesNothing();
     void installerThatCannotStart();
     void removedInstallerIsNotStarted();
-    void verifiedFromMusicService();
+    void changedInstallerIsNotStarted();
+    void signedByMusicService_data();
+    void signedByMusicService();
     // Ends the test's event loops for good (QCoreApplication::exit): keep it last.
     void fullUpdateStartsInstallerAndQuits();
 
@@ -44,6 +46,7 @@ void TestUpdateInstall::checkAndDownload(const QByteArray &installer)
     data.insert(
         QStringLiteral("md5"),
         QString::fromLatin1(QCryptographicHash::hash(installer, QCryptographicHash::Md5).toHex()));
+    data.insert(QStringLiteral("signature"), signatureOf(installer));
     QJsonObject reply;
     reply.insert(QStringLiteral("data"), data);
     m_server->setCheckBody(QJsonDocument(reply).toJson());
@@ -91,8 +94,40 @@ void TestUpdateInstall::removedInstallerIsNotStarted()
     QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("Installer file not found"));
 }
 
-void TestUpdateInstall::verifiedFromMusicService()
+void TestUpdateInstall::changedInstallerIsNotStarted()
 {
+    const QByteArray script = "#!/bin/sh\nexit 0\n";
+    checkAndDownload(script);
+    // The same length, so only the signature can tell.
+    {
+        QFile file(m_updater->installerPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(script.size(), '\x01'));
+    }
+    QSignalSpy failed(m_updater.get(), &AppUpdater::downloadFailed);
+    QSignalSpy started(m_updater.get(), &AppUpdater::installStarted);
+    m_updater->installUpdate();
+    QCOMPARE(started.count(), 0);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("更新包签名无效，已取消安装"));
+    QVERIFY(!QFile::exists(m_updater->installerPath()));
+}
+
+void TestUpdateInstall::signedByMusicService_data()
+{
+    QTest::addColumn<QString>("signer");
+    QTest::addColumn<bool>("passes");
+    QTest::addRow("the publisher's key") << "publisher" << true;
+    QTest::addRow("another key") << "stranger" << false;
+    // The updater then asks for "<download address>.sig", which is not there.
+    QTest::addRow("no key") << "" << false;
+}
+
+void TestUpdateInstall::signedByMusicService()
+{
+    QFETCH(QString, signer);
+    QFETCH(bool, passes);
+
     const QString script = QDir(m_temp->path()).filePath(QStringLiteral("offered-setup.sh"));
     const QByteArray content = "#!/bin/sh\nexit 0\n";
     {
@@ -100,13 +135,21 @@ void TestUpdateInstall::verifiedFromMusicService()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    ServiceProcess service({ QStringLiteral("--update-version"), QStringLiteral("0.6.1"),
-                             QStringLiteral("--update-file"), script,
-                             QStringLiteral("--update-notes"), QStringLiteral("修复播放问题") });
+    QStringList arguments { QStringLiteral("--update-version"), QStringLiteral("0.6.1"),
+                            QStringLiteral("--update-file"),    script,
+                            QStringLiteral("--update-notes"),   QStringLiteral("修复播放问题") };
+    if (!signer.isEmpty()) {
+        const QString keyFile = QDir(m_temp->path()).filePath(QStringLiteral("update-key.pem"));
+        const TestSigningKey key
+            = signer == QLatin1String("publisher") ? m_publisher : TestSigningKey::generate();
+        QVERIFY(key.writePrivateKey(keyFile));
+        arguments << QStringLiteral("--update-key") << keyFile;
+    }
+    ServiceProcess service(arguments);
     QVERIFY2(service.start(), qPrintable(service.errorString()));
     qputenv("MIRELO_SERVICE_BASE", service.baseUrl().toUtf8());
     ServiceSettings::reload();
-    AppUpdater updater;
+    AppUpdater updater(m_publisher.publicKey());
     qputenv("MIRELO_SERVICE_BASE", m_server->serviceBase().toUtf8());
     ServiceSettings::reload();
 
@@ -120,8 +163,13 @@ void TestUpdateInstall::verifiedFromMusicService()
     QSignalSpy downloaded(&updater, &AppUpdater::downloadFinished);
     QSignalSpy failed(&updater, &AppUpdater::downloadFailed);
     updater.downloadUpdate();
-    QVERIFY(downloaded.wait(10000));
-    QCOMPARE(failed.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(downloaded.count() + failed.count(), 1, 10000);
+    QCOMPARE(downloaded.count(), passes ? 1 : 0);
+    if (!passes) {
+        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("更新包签名无效，已取消安装"));
+        QVERIFY(!QFile::exists(updater.installerPath()));
+        return;
+    }
     QFile file(updater.installerPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), content);

@@ -13,6 +13,8 @@ UpdaterTestCase::~UpdaterTestCase() = default;
 void UpdaterTestCase::startProgram()
 {
     m_tmpBase = QDir::tempPath().toUtf8();
+    m_publisher = TestSigningKey::generate();
+    QVERIFY(!m_publisher.isNull());
     m_server = std::make_unique<UpdateServer>();
     qputenv("MIRELO_SERVICE_BASE", m_server->serviceBase().toUtf8());
     ServiceSettings::reload();
@@ -24,7 +26,7 @@ void UpdaterTestCase::startTest()
     m_temp = std::make_unique<QTemporaryDir>();
     QVERIFY(m_temp->isValid());
     qputenv("TMPDIR", m_temp->path().toUtf8());
-    m_updater = std::make_unique<AppUpdater>();
+    m_updater = std::make_unique<AppUpdater>(m_publisher.publicKey());
 }
 
 void UpdaterTestCase::endTest()

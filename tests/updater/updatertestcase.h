@@ -1,5 +1,6 @@
 #pragma once
 
+#include "testsigningkey.h"
 #include "updateserver.h"
 
 #include <memory>
@@ -9,9 +10,10 @@
 class AppUpdater;
 class QTemporaryDir;
 
-// An updater test program: one update server the program is pointed at, and
-// for every test a fresh updater whose temporary folder (where it downloads)
-// is a new one of its own.
+// An updater test program: one update server the program is pointed at, a
+// publisher's key made for this run, and for every test a fresh updater that
+// trusts that key, whose temporary folder (where it downloads) is a new one of
+// its own.
 class UpdaterTestCase : public QObject
 {
     Q_OBJECT
@@ -25,6 +27,13 @@ protected:
     void startTest();
     void endTest();
 
+    // Base64 of the publisher's signature over the installer.
+    QString signatureOf(const QByteArray &installer) const
+    {
+        return QString::fromLatin1(m_publisher.signBase64(installer));
+    }
+
+    TestSigningKey m_publisher;
     std::unique_ptr<UpdateServer> m_server;
     std::unique_ptr<QTemporaryDir> m_temp;
     std::unique_ptr<AppUpdater> m_updater;

@@ -29,7 +29,12 @@ UpdateServer::UpdateServer()
 UpdateServer::~UpdateServer()
 {
     QMetaObject::invokeMethod(
-        m_context, [this] { delete m_context; }, Qt::BlockingQueuedConnection);
+        m_context,
+        [this] {
+            m_held.clear();
+            delete m_context;
+        },
+        Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }
@@ -50,6 +55,35 @@ void UpdateServer::setUp()
         m_installerRequests << QString::fromLatin1(request.value("User-Agent"));
         return QHttpServerResponse("application/octet-stream", m_installer);
     });
+
+    m_server->route("/held/setup.exe", [this](const QHttpServerRequest &request) {
+        QMutexLocker lock(&m_mutex);
+        m_installerRequests << QString::fromLatin1(request.value("User-Agent"));
+        return QHttpServerResponse("application/octet-stream", m_installer);
+    });
+
+    for (const char *route :
+         { "/files/setup.exe.sig", "/slow/setup.exe.sig", "/missing/setup.exe.sig" }) {
+        m_server->route(QString::fromLatin1(route), [this](const QHttpServerRequest &request) {
+            QMutexLocker lock(&m_mutex);
+            m_signatureRequests << request.url().path() + QLatin1Char('|')
+                    + QString::fromLatin1(request.value("User-Agent"));
+            if (m_signatureFile.isNull())
+                return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
+            return QHttpServerResponse("text/plain", m_signatureFile);
+        });
+    }
+
+    m_server->route("/held/setup.exe.sig",
+                    [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+                        {
+                            QMutexLocker lock(&m_mutex);
+                            m_signatureRequests << request.url().path() + QLatin1Char('|')
+                                    + QString::fromLatin1(request.value("User-Agent"));
+                        }
+                        m_held.push_back(
+                            std::make_shared<QHttpServerResponder>(std::move(responder)));
+                    });
 
     m_server->route("/missing/setup.exe", [this](const QHttpServerRequest &request) {
         QMutexLocker lock(&m_mutex);
@@ -108,6 +142,24 @@ void UpdateServer::setInstaller(const QByteArray &body)
 {
     QMutexLocker lock(&m_mutex);
     m_installer = body;
+}
+
+QByteArray UpdateServer::installer() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_installer;
+}
+
+void UpdateServer::setSignatureFile(const QByteArray &body)
+{
+    QMutexLocker lock(&m_mutex);
+    m_signatureFile = body;
+}
+
+QStringList UpdateServer::signatureRequests() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_signatureRequests;
 }
 
 QStringList UpdateServer::checkRequests() const

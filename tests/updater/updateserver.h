@@ -1,17 +1,22 @@
 #pragma once
 
+#include <memory>
 #include <QByteArray>
 #include <QMutex>
 #include <QStringList>
 #include <QThread>
 #include <QUrl>
+#include <vector>
 
 class QHttpServer;
+class QHttpServerResponder;
 
 // A scripted update service on 127.0.0.1, run in its own thread: answers the
 // update check with a configured body and serves an installer file, either at
 // once ("/files/setup.exe"), slowly in small chunks ("/slow/setup.exe"), or
-// not at all ("/missing/setup.exe", 404).
+// not at all ("/missing/setup.exe", 404). Next to each, "<file>.sig" serves
+// the configured signature file (404 while it is null); "/held/setup.exe" is
+// served at once, but its signature file never answers.
 class UpdateServer
 {
 public:
@@ -19,15 +24,20 @@ public:
     ~UpdateServer();
 
     QString serviceBase() const; // "http://127.0.0.1:<port>/api"
-    QString fileUrl(const char *route) const; // route: "files", "slow" or "missing"
+    // route: "files", "slow", "missing" or "held"
+    QString fileUrl(const char *route) const;
 
     void setCheckBody(const QByteArray &body);
     void setInstaller(const QByteArray &body);
+    QByteArray installer() const;
+    void setSignatureFile(const QByteArray &body);
 
     // "<query>|<user agent>" of every check request, in arrival order.
     QStringList checkRequests() const;
     // "<user agent>" of every installer request.
     QStringList installerRequests() const;
+    // "<path>|<user agent>" of every signature file request.
+    QStringList signatureRequests() const;
 
 private:
     void setUp();
@@ -40,6 +50,10 @@ private:
     mutable QMutex m_mutex;
     QByteArray m_checkBody;
     QByteArray m_installer;
+    QByteArray m_signatureFile;
+    QStringList m_signatureRequests;
+    // Requests that are never answered; touched in the server's thread only.
+    std::vector<std::shared_ptr<QHttpServerResponder>> m_held;
     QStringList m_checkRequests;
     QStringList m_installerRequests;
 };
