@@ -169,12 +169,17 @@ void TestQueuePages::queueSearchFiltersAsTheUserTypes()
     QTRY_COMPARE(list->property("count").toInt(), 0);
     search->setProperty("text", QString());
     QTRY_COMPARE(list->property("count").toInt(), 5);
+    // The model follows at once, the view at its next layout: until then the
+    // row found by name is the one made before "没有这样的歌" left nothing,
+    // which that layout lets go of.
+    QVERIFY(QMetaObject::invokeMethod(list, "forceLayout"));
 
     // Playing a filtered row plays that song of the queue.
+    QPointer<QQuickItem> row = waitForItem(QStringLiteral("localMusicRow3"));
+    QVERIFY(row);
     search->setProperty("text", target.title);
-    QQuickItem *row = waitForItem(QStringLiteral("localMusicRow3"));
     // The row keeps its delegate and moves up with the view's next layout.
-    QTRY_COMPARE(row->y(), 0.0);
+    QTRY_VERIFY2(row && row->y() == 0.0, "the row was made anew or stayed in place");
     m_app.hover(m_app.centreOf(row));
     QTRY_VERIFY(child(row, "localMusicPlayNow")->isVisible());
     m_app.ui().click(child(row, "localMusicPlayNow"));
@@ -321,6 +326,10 @@ void TestQueuePages::listsKeepTheirPlace_data()
                                                         << "recent again";
     QTest::addRow("queue popup: a song removed") << "queuePopupList"
                                                  << "remove";
+    QTest::addRow("queue page: a song added") << "localMusicList"
+                                              << "add";
+    QTest::addRow("queue page: a song above removed") << "localMusicList"
+                                                      << "remove above";
 }
 
 // Scrolled down a long list, a change of its songs leaves the rows in view
@@ -377,6 +386,8 @@ void TestQueuePages::listsKeepTheirPlace()
         player()->addToRecent(songInfo(m_songs.at(5))); // from below the view to the top
     else if (change == QLatin1String("add"))
         m_app.addSong(m_songs.at(count));
+    else if (change == QLatin1String("remove above"))
+        player()->removeSong(3);
     else
         player()->removeSong(14);
     // Rows the view let go of are gone now, not later.
@@ -392,6 +403,9 @@ void TestQueuePages::listsKeepTheirPlace()
                             .arg(at.y())
                             .arg(contentY)
                             .arg(shown)));
+    // A kept row of the queue page plays its own song, wherever it now is.
+    if (list == QLatin1String("localMusicList"))
+        QCOMPARE(player()->playlist().at(kept->property("position").toInt()).title, title);
     if (list == QLatin1String("queuePopupList"))
         QMetaObject::invokeMethod(m_app.ui().find(QStringLiteral("queuePopup")), "close");
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "../BasicConfig"
+import "../Bottompage/SongRows.js" as SongRows
 
 // The play queue page: the user's queue with its current song, filtered by
 // the search field. In together mode the queue is only a source of songs to
@@ -16,21 +17,24 @@ Item {
     readonly property bool together: player !== null && player.type === 1
     readonly property bool windowShown: Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
     property var songs: player ? player.playlist : []
-    readonly property var rows: filtered(songs, toolbar.query)
 
-    // Rows of the queue whose title, singer or album contains the query,
-    // each with its place in the queue.
-    function filtered(list, query) {
-        const needle = query.trim().toLowerCase()
-        const result = []
-        for (let i = 0; i < list.length; ++i) {
-            const song = list[i]
+    // Rows of the queue whose title, singer or album contains the query, each
+    // with its place in the queue. Rows that stay keep their delegates, so the
+    // list keeps its scroll place when the queue or the query changes.
+    function showRows() {
+        const needle = toolbar.query.trim().toLowerCase()
+        const shown = []
+        const places = []
+        for (let i = 0; i < songs.length; ++i) {
+            const song = songs[i]
             if (needle === "" || song.title.toLowerCase().indexOf(needle) >= 0
                     || song.singername.toLowerCase().indexOf(needle) >= 0
-                    || song.album_name.toLowerCase().indexOf(needle) >= 0)
-                result.push({ "index": i, "song": song })
+                    || song.album_name.toLowerCase().indexOf(needle) >= 0) {
+                shown.push(song)
+                places.push(i)
+            }
         }
-        return result
+        SongRows.sync(rows, shown, (song, n) => ({ "place": places[n] }))
     }
 
     function refresh() {
@@ -38,6 +42,13 @@ Item {
     }
 
     objectName: "LocalMusic"
+
+    onSongsChanged: showRows()
+    Component.onCompleted: showRows()
+
+    ListModel {
+        id: rows
+    }
 
     Row {
         id: header
@@ -74,6 +85,7 @@ Item {
         playAllEnabled: !page.together && page.songs.length > 0
         onPlayAllClicked: page.player.playSongbyindex(0)
         onRefreshClicked: page.refresh()
+        onQueryChanged: page.showRows()
     }
 
     ListView {
@@ -89,30 +101,34 @@ Item {
         clip: true
         spacing: 10
         boundsBehavior: Flickable.StopAtBounds
-        model: page.rows
+        model: rows
         ScrollBar.vertical: ScrollBar {}
 
         delegate: LocalMusicRow {
-            required property var modelData
+            id: row
 
-            objectName: "localMusicRow" + modelData.index
+            required property var model
+            readonly property string songhash: model.songhash
+
+            objectName: "localMusicRow" + model.place
             width: list.width
-            position: modelData.index
-            title: modelData.song.title
-            singer: modelData.song.singername
-            cover: modelData.song.union_cover
-            album: modelData.song.album_name
-            duration: modelData.song.duration
+            position: model.place
+            title: model.title
+            singer: model.singername
+            cover: model.union_cover
+            album: model.album_name
+            duration: model.duration
             windowWidth: page.windowWidth
             together: page.together
-            current: !page.together && page.player !== null && modelData.index === page.player.currentIndex
+            current: !page.together && page.player !== null && model.place === page.player.currentIndex
             animate: page.windowShown && page.visible
-            onPlayRequested: page.player.playSongbyindex(modelData.index)
+            // The row's own properties, bound to its model roles, follow the
+            // row wherever it moves.
+            onPlayRequested: page.player.playSongbyindex(row.position)
             onAddToRoomRequested: {
-                const song = modelData.song
                 if (page.room)
-                    page.room.addSongToTogether(song.title, song.songhash, song.singername, song.album_name,
-                                                song.duration, song.union_cover)
+                    page.room.addSongToTogether(row.title, row.songhash, row.singer, row.album,
+                                                row.duration, row.cover)
             }
         }
     }
