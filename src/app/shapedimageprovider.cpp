@@ -1,6 +1,7 @@
 #include "shapedimageprovider.h"
 
 #include "core/picturedownloadlimit.h"
+#include "core/servicereply.h"
 #include "imageshaping.h"
 
 #include <QImage>
@@ -72,9 +73,10 @@ private:
         if (!factory)
             PictureDownloadLimit::watch(m_reply);
         connect(m_reply, &QNetworkReply::finished, this, [this] {
-            if (m_reply->error() != QNetworkReply::NoError)
-                return fail(m_reply->errorString());
-            finish(QImage::fromData(m_reply->readAll()));
+            const ServiceReply answer = ServiceReply::readData(m_reply);
+            if (!answer.isOk())
+                return fail(answer.errorText());
+            finish(QImage::fromData(answer.data()));
         });
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/logging.h"
 #include "core/picturedownloadlimit.h"
+#include "core/servicereply.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -72,9 +73,14 @@ void CoverColor::request(const QString &cover)
         const quint64 generation = m_generation;
         connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
             reply->deleteLater();
-            if (generation != m_generation || reply->error() != QNetworkReply::NoError)
+            if (generation != m_generation)
                 return;
-            apply(QImage::fromData(reply->readAll()));
+            const ServiceReply answer = ServiceReply::readData(reply);
+            if (!answer.isOk()) {
+                qCDebug(lcPlayer) << "封面下载失败，保留当前颜色:" << answer.errorText();
+                return;
+            }
+            apply(QImage::fromData(answer.data()));
         });
         return;
     }

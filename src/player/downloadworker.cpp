@@ -1,6 +1,7 @@
 #include "downloadworker.h"
 
 #include "core/logging.h"
+#include "core/servicereply.h"
 #include "mp3probe.h"
 
 #include <QNetworkAccessManager>
@@ -55,6 +56,9 @@ void DownloadWorker::readAvailable()
     const QByteArray data = m_reply->readAll();
     if (m_finished || m_writeFailed || data.isEmpty())
         return;
+    // The body of a refusal or of a redirect Qt did not follow is no audio.
+    if (!ServiceReply::readStatus(m_reply).isOk())
+        return;
     if (m_out.write(data) != data.size() || !m_out.flush()) {
         // A full disk: what is on disk can no longer become the whole song.
         m_writeFailed = true;
@@ -75,8 +79,9 @@ void DownloadWorker::finish()
     m_finished = true;
     const bool flushed = m_out.flush();
     m_out.close();
-    const bool complete = m_reply && m_reply->error() == QNetworkReply::NoError && flushed
-        && !m_writeFailed && (m_total <= 0 || m_received == m_total);
+    const bool transferred = m_reply && ServiceReply::readStatus(m_reply).isOk();
+    const bool complete
+        = transferred && flushed && !m_writeFailed && (m_total <= 0 || m_received == m_total);
     if (m_reply && !m_aborted
         && (m_reply->error() == QNetworkReply::OperationCanceledError
             || m_reply->error() == QNetworkReply::TimeoutError))

@@ -186,6 +186,7 @@ void TestImageShaping::networkProviderShapesOnItsThread_data()
     QTest::addRow("a picture") << "/cover.png" << true;
     QTest::addRow("not a picture") << "/notapicture" << false;
     QTest::addRow("missing") << "/missing.png" << false;
+    QTest::addRow("a picture in an unfollowed redirect") << "/moved.png" << false;
     QTest::addRow("a picture beyond the size limit") << "/huge.png" << false;
 }
 
@@ -198,6 +199,10 @@ void TestImageShaping::networkProviderShapesOnItsThread()
     picture.body = TestSupport::pngBytes(m_halves);
     picture.contentType = "image/png";
     server.setReply(QStringLiteral("/cover.png"), picture);
+    // Qt follows no redirect without a Location: the reply ends without an error.
+    picture.status = 300;
+    server.setReply(QStringLiteral("/moved.png"), picture);
+    picture.status = 200;
     server.setReply(QStringLiteral("/notapicture"), ScriptedReply::json("{}"));
     // Decodable, with bytes after its end that its decoder ignores.
     picture.body += QByteArray(PictureDownloadLimit::maximumBytes + 1024 * 1024, '\0');

@@ -117,6 +117,8 @@ void TestAudioCache::downloadLeavesOnlyCompleteFiles_data()
         << noise << false << none << 200 << qint64(20000) << true << false;
     QTest::addRow("cut off") << noise << true << qint64(100000) << 200 << none << false << false;
     QTest::addRow("not found") << noise << true << none << 404 << none << false << false;
+    // Qt follows no redirect without a Location: the reply ends without an error.
+    QTest::addRow("unfollowed 300") << noise << true << none << 300 << none << false << false;
 }
 
 void TestAudioCache::downloadLeavesOnlyCompleteFiles()

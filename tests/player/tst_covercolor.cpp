@@ -79,6 +79,7 @@ void TestCoverColor::coverSources_data()
     QTest::addRow("network image") << "/cover.png" << true;
     QTest::addRow("network, not an image") << "/page.html" << false;
     QTest::addRow("network, not found") << "/missing.png" << false;
+    QTest::addRow("network, unfollowed redirect") << "/moved.png" << false;
     QTest::addRow("local file") << "file" << true;
     QTest::addRow("local file, not an image") << "textfile" << false;
     QTest::addRow("empty address") << "" << false;
@@ -94,6 +95,10 @@ void TestCoverColor::coverSources()
     route.contentType = "image/png";
     route.body = TestSupport::pngBytes(image);
     server.setRoute("/cover.png", route);
+    // A picture in the body of a redirect without a Location is no answer.
+    route.status = 300;
+    server.setRoute("/moved.png", route);
+    route.status = 200;
     route.contentType = "text/html";
     route.body = "<html>no</html>";
     server.setRoute("/page.html", route);
