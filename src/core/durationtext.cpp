@@ -24,13 +24,19 @@ QString fromSeconds(qint64 seconds)
 qint64 toMs(const QString &text)
 {
     if (text.contains(QLatin1Char(':'))) {
-        const QStringList parts = text.split(QLatin1Char(':'));
+        const QStringList parts = text.trimmed().split(QLatin1Char(':'));
         if (parts.size() > 3)
             return 0;
         qint64 seconds = 0;
-        for (const QString &part : parts)
-            seconds = seconds * 60 + part.trimmed().toInt();
-        return qMax<qint64>(seconds, 0) * 1000;
+        for (const QString &part : parts) {
+            bool ok = false;
+            const int value = part.toInt(&ok);
+            // A part that is not a count makes the whole text unknown, not shorter.
+            if (!ok || value < 0 || part.startsWith(QLatin1Char('+')))
+                return 0;
+            seconds = seconds * 60 + value;
+        }
+        return seconds * 1000;
     }
     bool ok = false;
     const double seconds = text.toDouble(&ok);

@@ -1,7 +1,6 @@
 #include "mp3probe.h"
 
 #include <QFile>
-#include <QStringList>
 
 namespace {
 
@@ -125,20 +124,4 @@ bool Mp3Probe::isWhole(const QString &path, qint64 expectedMs)
             || facts.fileBytes == facts.taggedBytes;
     return facts.framesReachEnd && expectedMs > 0
         && qAbs(facts.framesMs - expectedMs) <= toleranceMs;
-}
-
-qint64 Mp3Probe::durationTextMs(const QString &text)
-{
-    const QStringList parts = text.trimmed().split(QLatin1Char(':'));
-    if (parts.size() < 2 || parts.size() > 3)
-        return -1;
-    qint64 seconds = 0;
-    for (const QString &part : parts) {
-        bool ok = false;
-        const int value = part.toInt(&ok);
-        if (!ok || value < 0 || part.isEmpty())
-            return -1;
-        seconds = seconds * 60 + value;
-    }
-    return seconds * 1000;
 }

@@ -28,7 +28,4 @@ public:
     // Info/Xing tag, or, without a size in the tag, its frames reach its end
     // and last as long as the song should (expectedMs, within a second).
     static bool isWhole(const QString &path, qint64 expectedMs);
-
-    // "mm:ss" or "h:mm:ss" as milliseconds; -1 when the text is neither.
-    static qint64 durationTextMs(const QString &text);
 };

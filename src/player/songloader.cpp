@@ -2,8 +2,8 @@
 
 #include "audiocache.h"
 #include "cachestreamer.h"
+#include "core/durationtext.h"
 #include "core/logging.h"
-#include "mp3probe.h"
 #include "playerengine.h"
 #include "songurlfetcher.h"
 
@@ -152,7 +152,7 @@ bool SongLoader::download(const SongInfo &song, const QString &path)
     m_streaming = song;
     if (path.isEmpty())
         return false;
-    return m_streamer->download(QUrl(song.url), path, Mp3Probe::durationTextMs(song.duration));
+    return m_streamer->download(QUrl(song.url), path, DurationText::toMs(song.duration));
 }
 
 QString SongLoader::errorString() const

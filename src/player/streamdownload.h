@@ -23,7 +23,7 @@ class StreamDownload : public QObject
 public:
     static constexpr int defaultStallMs = 20000;
 
-    // expectedMs: the song's length when known (-1 otherwise), the proof of a
+    // expectedMs: the song's length when known (0 or less otherwise), the proof of a
     // whole file for a reply without a length.
     StreamDownload(const QUrl &url, const QString &cachePath, qint64 expectedMs = -1,
                    QObject *parent = nullptr);

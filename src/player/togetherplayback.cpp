@@ -4,6 +4,7 @@
 #include "core/logging.h"
 #include "playbackstate.h"
 #include "playqueue.h"
+#include "roomsong.h"
 #include "songloader.h"
 
 #include <QFile>
@@ -11,11 +12,6 @@
 #include <QJsonObject>
 
 namespace {
-
-QString text(const QJsonObject &item, const char *key)
-{
-    return item.value(QLatin1String(key)).toString();
-}
 
 // What the recently played list keeps of a room song.
 SongInfo recentEntry(const SongInfo &song)
@@ -47,17 +43,7 @@ void TogetherPlayback::setTogetherPlaylist(const QJsonArray &items)
     for (const QJsonValue &value : items) {
         if (!value.isObject())
             continue;
-        const QJsonObject item = value.toObject();
-        SongInfo song;
-        song.title = text(item, "songname");
-        song.songhash = text(item, "songhash");
-        song.singername = text(item, "singername");
-        song.album_name = text(item, "album_name");
-        song.duration = text(item, "duration");
-        song.union_cover = text(item, "cover_url");
-        song.added_by_nickname = text(item, "added_by_nickname");
-        song.added_by_avatar = text(item, "added_by_avatar");
-        room.append(song);
+        room.append(RoomSong::fromJson(value.toObject()));
     }
     m_queue->replaceRoom(room);
 }

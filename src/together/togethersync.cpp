@@ -2,6 +2,7 @@
 
 #include "core/durationtext.h"
 #include "core/logging.h"
+#include "player/roomsong.h"
 #include "togetherplayer.h"
 
 #include <algorithm>
@@ -47,14 +48,9 @@ TogetherSync::TogetherSync(QObject *parent)
 {
 }
 
-qint64 TogetherSync::durationTextMs(const QString &text)
-{
-    return DurationText::toMs(text);
-}
-
 bool TogetherSync::currentLengthUnknown() const
 {
-    return !m_currentSongHash.isEmpty() && durationTextMs(m_currentDuration) <= 0;
+    return !m_currentSongHash.isEmpty() && DurationText::toMs(m_currentDuration) <= 0;
 }
 
 void TogetherSync::applySongInfo(const QJsonObject &data)
@@ -84,7 +80,7 @@ void TogetherSync::applySongInfo(const QJsonObject &data)
             return;
         }
         m_player->pauseOrResume(false);
-        if (drifted(durationTextMs(text(data, "duration")), played))
+        if (drifted(DurationText::toMs(text(data, "duration")), played))
             m_player->seekToFraction(played);
         return;
     }
@@ -119,14 +115,8 @@ void TogetherSync::applyProgressSync(const QJsonObject &data)
 
 void TogetherSync::playSong(const QJsonObject &data)
 {
-    SongInfo song;
+    SongInfo song = RoomSong::fromJson(data);
     song.url = playableUrl(text(data, "song_url"));
-    song.title = text(data, "songname");
-    song.songhash = text(data, "songhash");
-    song.singername = text(data, "singername");
-    song.union_cover = text(data, "cover_url");
-    song.album_name = text(data, "album_name");
-    song.duration = text(data, "duration");
     m_player->playTogetherSongFromServer(song);
 }
 

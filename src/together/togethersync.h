@@ -30,9 +30,6 @@ public:
     void applySongInfo(const QJsonObject &data);
     void applyProgressSync(const QJsonObject &data);
 
-    // Length of a duration text: "m:ss", "h:mm:ss" or a number of seconds; 0 when unreadable.
-    static qint64 durationTextMs(const QString &text);
-
 signals:
     void songInfoUpdated(const QJsonObject &data);
     // The room names a song other than the one followed: ask for its details.

@@ -46,7 +46,11 @@ void TestDurationText::toMs_data()
     QTest::addRow("fractional seconds") << "1.5" << qint64(1500);
     QTest::addRow("empty") << "" << qint64(0);
     QTest::addRow("words") << "long" << qint64(0);
+    QTest::addRow("minutes over an hour") << "62:03" << qint64(3723000);
     QTest::addRow("four parts") << "1:2:3:4" << qint64(0);
+    QTest::addRow("a part that is no count") << "3:xx" << qint64(0);
+    QTest::addRow("an empty part") << "3:" << qint64(0);
+    QTest::addRow("a negative part") << "1:-05" << qint64(0);
     QTest::addRow("negative") << "-30" << qint64(0);
     QTest::addRow("infinite") << "inf" << qint64(0);
     QTest::addRow("beyond reason") << "1e300" << qint64(0);

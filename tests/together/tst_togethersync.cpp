@@ -32,8 +32,6 @@ class TestTogetherSync : public QObject
 
 private slots:
     void init();
-    void durationText_data();
-    void durationText();
     void newSongStartsAtRoomPosition();
     void sameSongFollowsPauseAndDrift_data();
     void sameSongFollowsPauseAndDrift();
@@ -56,29 +54,6 @@ void TestTogetherSync::init()
     m_player = RecordingPlayer();
     m_sync = std::make_unique<TogetherSync>();
     m_sync->setPlayer(&m_player);
-}
-
-void TestTogetherSync::durationText_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<qint64>("ms");
-    QTest::addRow("m:ss") << "3:45" << qint64(225000);
-    QTest::addRow("seconds") << "225" << qint64(225000);
-    QTest::addRow("fraction") << "1.5" << qint64(1500);
-    QTest::addRow("h:mm:ss") << "1:02:03" << qint64(3723000);
-    QTest::addRow("too many parts") << "1:02:03:04" << qint64(0);
-    QTest::addRow("mm:ss over an hour") << "62:03" << qint64(3723000);
-    QTest::addRow("negative") << "-5" << qint64(0);
-    QTest::addRow("bad part") << "3:xx" << qint64(180000);
-    QTest::addRow("empty") << "" << qint64(0);
-    QTest::addRow("words") << "long" << qint64(0);
-}
-
-void TestTogetherSync::durationText()
-{
-    QFETCH(QString, text);
-    QFETCH(qint64, ms);
-    QCOMPARE(TogetherSync::durationTextMs(text), ms);
 }
 
 void TestTogetherSync::newSongStartsAtRoomPosition()
