@@ -156,6 +156,7 @@ void HttpGate::handOver(QTcpSocket *socket)
     disconnect(socket, &QIODevice::readyRead, this, nullptr);
     disconnect(socket, &QAbstractSocket::disconnected, this, nullptr);
     socket->setReadBufferSize(memberReadBufferBytes);
+    socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, m_limits.sendBufferBytes);
     // It reads the head we peeked at, answers the upgrade and deletes the
     // socket once it disconnects.
     m_sockets->handleConnection(socket);

@@ -26,6 +26,9 @@ public:
         int maxPendingPerAddress = 8;
         // Every open connection of an address, members included.
         int maxConnectionsPerAddress = 20;
+        // The kernel's buffer for what a member has yet to receive: without a
+        // cap it grows to megabytes for every member that stops reading.
+        int sendBufferBytes = 256 * 1024;
     };
 
     static constexpr qint64 maxHeadBytes = 8 * 1024;

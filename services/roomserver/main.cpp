@@ -79,6 +79,9 @@ int main(int argc, char *argv[])
           QStringLiteral("Connections one address may hold (default 20)."), QStringLiteral("n") },
         { QStringLiteral("address-rooms"),
           QStringLiteral("Rooms one address may have open (default 5)."), QStringLiteral("n") },
+        { QStringLiteral("send-buffer"),
+          QStringLiteral("KiB the system buffers for a member yet to receive them (default 256)."),
+          QStringLiteral("KiB") },
     });
     parser.process(app);
 
@@ -103,6 +106,11 @@ int main(int argc, char *argv[])
                       &options.gate.maxConnectionsPerAddress)
         || !readPositive(parser, QStringLiteral("address-rooms"), &options.maxRoomsPerAddress))
         return fail(QStringLiteral("invalid limit"));
+    int sendBufferKiB = options.gate.sendBufferBytes / 1024;
+    if (!readPositive(parser, QStringLiteral("send-buffer"), &sendBufferKiB)
+        || sendBufferKiB > 65536)
+        return fail(QStringLiteral("invalid --send-buffer"));
+    options.gate.sendBufferBytes = sendBufferKiB * 1024;
 
     constexpr int spareDescriptors = 64;
     const rlim_t wanted

@@ -346,7 +346,9 @@ void TestRoomServerGuards::closesStalledRequests()
 
 void TestRoomServerGuards::dropsMembersThatDoNotRead()
 {
-    QVERIFY(m_server.start({ "--idle-timeout", "3" }));
+    // A small system buffer keeps the server's own buffer for the sleeper
+    // full, so that only cutting the connection ends it.
+    QVERIFY(m_server.start({ "--idle-timeout", "3", "--send-buffer", "16" }));
     std::vector<std::unique_ptr<RoomPeer>> adders;
     for (const char *user : { "1", "2", "3" }) {
         adders.push_back(join(QStringLiteral("r"), QString::fromLatin1(user)));
