@@ -24,6 +24,7 @@
 #include "updater/appupdater.h"
 #include "updater/updatekey.h"
 
+#include <cstdio>
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
@@ -49,6 +50,18 @@ void Application::prepareProcess()
 
 int Application::run(int argc, char *argv[])
 {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLine options = CommandLine::parse(arguments);
+    // Answered before QApplication, which would need a display.
+    if (options.action != CommandLine::Action::Run) {
+        const QString text = options.action == CommandLine::Action::Help
+            ? CommandLine::helpText()
+            : CommandLine::versionText();
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     prepareProcess();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("MireloMusic"));
@@ -56,13 +69,13 @@ int Application::run(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(MIRELO_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    Application mirelo(app);
+    Application mirelo(app, options);
     if (mirelo.handedOver())
         return 0;
     return QApplication::exec();
 }
 
-Application::Application(QApplication &app)
+Application::Application(QApplication &app, const CommandLine &options)
     : m_app(app)
     , m_guard(std::make_unique<SingleApplication>(QString::fromLatin1(instanceKey)))
 {
@@ -104,7 +117,7 @@ Application::Application(QApplication &app)
     qRegisterMetaType<LyricLine>("LyricLine");
     publish(m_engine->rootContext(), controllers());
     createDesktopLyricsWindow();
-    loadMainWindow();
+    loadMainWindow(!options.minimized);
 
     m_guard->setWindow(m_mainWindow);
 
@@ -205,8 +218,11 @@ void Application::createDesktopLyricsWindow()
     m_engine->rootContext()->setContextProperty(QStringLiteral("desktopLyricsWindow"), object);
 }
 
-void Application::loadMainWindow()
+void Application::loadMainWindow(bool visible)
 {
+    // Started in the tray: the window is created hidden and shown from the tray.
+    if (!visible)
+        m_engine->setInitialProperties({ { QStringLiteral("visible"), false } });
     m_engine->load(QUrl(QString::fromLatin1(mainDocument)));
     const auto roots = m_engine->rootObjects();
     m_mainWindow = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());

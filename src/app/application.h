@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commandline.h"
+
 #include <memory>
 #include <QPointer>
 #include <QWindow>
@@ -52,7 +54,7 @@ public:
     // documents use.
     static void publish(QQmlContext *context, const Controllers &controllers);
 
-    explicit Application(QApplication &app);
+    explicit Application(QApplication &app, const CommandLine &options = {});
     ~Application();
 
     // True when another instance was running and has been woken instead.
@@ -68,7 +70,7 @@ public:
 private:
     void createControllers();
     void createDesktopLyricsWindow();
-    void loadMainWindow();
+    void loadMainWindow(bool visible);
 
     QApplication &m_app;
     bool m_handedOver = false;

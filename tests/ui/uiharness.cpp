@@ -97,12 +97,14 @@ void UiHarness::prepare(const QString &serviceBase)
     m_log = std::make_unique<LogCapture>(QString());
 }
 
-bool UiHarness::start()
+bool UiHarness::start(const CommandLine &options)
 {
     Q_ASSERT(m_scope == Program);
-    m_app = std::make_unique<Application>(*qApp);
+    m_app = std::make_unique<Application>(*qApp, options);
     if (m_app->handedOver() || !window())
         return false;
+    if (options.minimized)
+        return !window()->isVisible();
     return QTest::qWaitForWindowExposed(window());
 }
 
@@ -501,7 +503,7 @@ bool UiHarness::joinRoom(const QString &room, QString *error)
         return false;
     }
     // Joining a room is what puts the player into together mode.
-    player()->setPlaylistType(1);
+    player()->setPlaylistType(PlaylistManager::Together);
     return true;
 }
 
