@@ -87,6 +87,20 @@ bool generateArtwork(const QDir &out)
                      GifWriter::encode(Artwork::playingFrames(64, 24), 5));
 }
 
+// The program's icon for the desktop's hicolor theme: <size>x<size>/apps/<name>.png.
+bool generateAppIcons(const QDir &themeDir, const QString &name)
+{
+    for (int size : { 16, 22, 24, 32, 48, 64, 128, 256, 512 }) {
+        const QString folder = QStringLiteral("%1x%1/apps").arg(size);
+        if (!themeDir.mkpath(folder))
+            return fail(QStringLiteral("cannot create %1").arg(themeDir.filePath(folder)));
+        if (!saveImage(themeDir.filePath(folder + QLatin1Char('/') + name + QStringLiteral(".png")),
+                       Artwork::brandMark(size, false)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -116,8 +130,22 @@ int main(int argc, char *argv[])
                                          QStringLiteral("Write an overview of the pictures in "
                                                         "--out to this PNG instead."),
                                          QStringLiteral("file"));
-    parser.addOptions({ tableOption, iconsOption, outOption, sheetOption });
+    const QCommandLineOption appIconsOption(
+        QStringLiteral("app-icons"),
+        QStringLiteral("Write only the program's icon in every size of the hicolor theme "
+                       "under this folder, named --app-icon-name."),
+        QStringLiteral("folder"));
+    const QCommandLineOption appIconNameOption(QStringLiteral("app-icon-name"),
+                                               QStringLiteral("The icon's name."),
+                                               QStringLiteral("name"), QStringLiteral("mirelo"));
+    parser.addOptions(
+        { tableOption, iconsOption, outOption, sheetOption, appIconsOption, appIconNameOption });
     parser.process(app);
+
+    if (parser.isSet(appIconsOption))
+        return generateAppIcons(QDir(parser.value(appIconsOption)), parser.value(appIconNameOption))
+            ? 0
+            : 1;
 
     if (!parser.isSet(outOption)) {
         fail(QStringLiteral("--out is required"));
