@@ -199,13 +199,23 @@ bool PlaylistStore::saveQueue(const QList<SongInfo> &songs, int currentIndex, do
 
 QList<SongInfo> PlaylistStore::loadRecent()
 {
+    return loadSongs(recentPath());
+}
+
+bool PlaylistStore::saveRecent(const QList<SongInfo> &songs)
+{
+    return saveSongs(recentPath(), songs);
+}
+
+QList<SongInfo> PlaylistStore::loadSongs(const QString &path)
+{
     QList<SongInfo> songs;
-    const std::optional<QByteArray> content = readList(recentPath());
+    const std::optional<QByteArray> content = readList(path);
     if (!content)
         return songs;
     const QJsonDocument document = QJsonDocument::fromJson(*content);
     if (!document.isArray()) {
-        setAside(recentPath());
+        setAside(path);
         return songs;
     }
     const QJsonArray array = document.array();
@@ -216,7 +226,7 @@ QList<SongInfo> PlaylistStore::loadRecent()
     return songs;
 }
 
-bool PlaylistStore::saveRecent(const QList<SongInfo> &songs)
+bool PlaylistStore::saveSongs(const QString &path, const QList<SongInfo> &songs)
 {
-    return writeWhole(recentPath(), recentJson(songs));
+    return writeWhole(path, recentJson(songs));
 }

@@ -35,6 +35,11 @@ public:
     static QList<SongInfo> loadRecent();
     static bool saveRecent(const QList<SongInfo> &songs);
 
+    // Any list file in the form of the recent list: an array of songs without
+    // their stream addresses, read and set aside alike.
+    static QList<SongInfo> loadSongs(const QString &path);
+    static bool saveSongs(const QString &path, const QList<SongInfo> &songs);
+
     static QByteArray queueJson(const QList<SongInfo> &songs, int currentIndex, double percent);
     static QByteArray recentJson(const QList<SongInfo> &songs);
 };
