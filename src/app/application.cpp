@@ -15,6 +15,8 @@
 #include "core/lyricline.h"
 #include "core/servicesettings.h"
 #include "core/songinfo.h"
+#include "favorites/favoritesongs.h"
+#include "favorites/songsaver.h"
 #include "lyrics/lyricsconfigmanager.h"
 #include "platform/cachedirectory.h"
 #include "platform/desktopwindowhook.h"
@@ -146,6 +148,8 @@ Application::~Application()
     m_nowPlaying.reset();
     m_websocket.reset();
     m_users.reset();
+    m_saver.reset();
+    m_favorites.reset();
     m_player.reset();
     m_recommendation.reset();
     m_search.reset();
@@ -162,6 +166,8 @@ void Application::createControllers()
     m_search = std::make_unique<SearchComplex>();
     m_recommendation = std::make_unique<Recommendation>();
     m_player = std::make_unique<PlaylistManager>();
+    m_favorites = std::make_unique<FavoriteSongs>();
+    m_saver = std::make_unique<SongSaver>();
     m_users = std::make_unique<UserManager>();
     m_websocket = std::make_unique<WebSocketClient>(m_player.get(), m_users.get());
     m_nowPlaying = std::make_unique<NowPlayingMediaController>();
@@ -180,6 +186,8 @@ Controllers Application::controllers() const
     controllers.lyricsConfig = m_lyricsConfig.get();
     controllers.updater = m_updater.get();
     controllers.users = m_users.get();
+    controllers.favorites = m_favorites.get();
+    controllers.saver = m_saver.get();
     return controllers;
 }
 
@@ -193,6 +201,8 @@ void Application::publish(QQmlContext *context, const Controllers &controllers)
     context->setContextProperty(QStringLiteral("lyricsConfig"), controllers.lyricsConfig);
     context->setContextProperty(QStringLiteral("appUpdater"), controllers.updater);
     context->setContextProperty(QStringLiteral("userManager"), controllers.users);
+    context->setContextProperty(QStringLiteral("favoriteSongs"), controllers.favorites);
+    context->setContextProperty(QStringLiteral("songSaver"), controllers.saver);
     context->setContextProperty(QStringLiteral("serviceBaseUrl"), ServiceSettings::serviceBase());
 }
 

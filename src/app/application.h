@@ -12,6 +12,7 @@ class QQmlComponent;
 class QQmlContext;
 class AppUpdater;
 class AutomationProbe;
+class FavoriteSongs;
 class GetHostSearch;
 class LyricsConfigManager;
 class NetworkCacheFactory;
@@ -20,6 +21,7 @@ class PlaylistManager;
 class Recommendation;
 class SearchComplex;
 class SingleApplication;
+class SongSaver;
 class TrayHandler;
 class UserManager;
 class WebSocketClient;
@@ -36,6 +38,8 @@ struct Controllers
     LyricsConfigManager *lyricsConfig = nullptr;
     AppUpdater *updater = nullptr;
     UserManager *users = nullptr;
+    FavoriteSongs *favorites = nullptr;
+    SongSaver *saver = nullptr;
 };
 
 // Creates every controller once, publishes them to the UI, loads the windows
@@ -81,6 +85,8 @@ private:
     std::unique_ptr<SearchComplex> m_search;
     std::unique_ptr<Recommendation> m_recommendation;
     std::unique_ptr<PlaylistManager> m_player;
+    std::unique_ptr<FavoriteSongs> m_favorites;
+    std::unique_ptr<SongSaver> m_saver;
     std::unique_ptr<UserManager> m_users;
     std::unique_ptr<WebSocketClient> m_websocket;
     std::unique_ptr<NowPlayingMediaController> m_nowPlaying;

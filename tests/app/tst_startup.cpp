@@ -56,8 +56,9 @@ void TestStartup::publishesControllersAndWindows()
     Application app(*qApp);
     QVERIFY(!app.handedOver());
     QQmlContext *context = app.engine()->rootContext();
-    const char *names[] = { "hostSearch", "complexsearch", "playlistmanager", "recommendation",
-                            "websocket",  "lyricsConfig",  "appUpdater",      "userManager" };
+    const char *names[]
+        = { "hostSearch",   "complexsearch", "playlistmanager", "recommendation", "websocket",
+            "lyricsConfig", "appUpdater",    "userManager",     "favoriteSongs",  "songSaver" };
     for (const char *name : names) {
         QObject *object = context->contextProperty(QString::fromLatin1(name)).value<QObject *>();
         QVERIFY2(object, name);

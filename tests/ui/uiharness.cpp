@@ -6,6 +6,8 @@
 #include "catalogue/recommendation.h"
 #include "catalogue/searchcomplex.h"
 #include "core/servicesettings.h"
+#include "favorites/favoritesongs.h"
+#include "favorites/songsaver.h"
 #include "player/playlistmanager.h"
 #include "roomtestsupport.h"
 #include "serviceprocess.h"
@@ -27,6 +29,8 @@ struct UiHarness::OwnControllers
     std::unique_ptr<SearchComplex> search = std::make_unique<SearchComplex>();
     std::unique_ptr<Recommendation> recommendation = std::make_unique<Recommendation>();
     std::unique_ptr<PlaylistManager> player = std::make_unique<PlaylistManager>();
+    std::unique_ptr<FavoriteSongs> favorites = std::make_unique<FavoriteSongs>();
+    std::unique_ptr<SongSaver> saver = std::make_unique<SongSaver>();
     std::unique_ptr<UserManager> users = std::make_unique<UserManager>();
     std::unique_ptr<WebSocketClient> websocket
         = std::make_unique<WebSocketClient>(player.get(), users.get());
@@ -77,6 +81,8 @@ UiHarness::~UiHarness()
             m_own->users->logout();
         m_own->websocket.reset();
         m_own->users.reset();
+        m_own->saver.reset();
+        m_own->favorites.reset();
         m_own->player.reset();
         m_own->recommendation.reset();
         m_own->search.reset();
@@ -245,6 +251,8 @@ Controllers UiHarness::controllers() const
         controllers.player = m_own->player.get();
         controllers.users = m_own->users.get();
         controllers.websocket = m_own->websocket.get();
+        controllers.favorites = m_own->favorites.get();
+        controllers.saver = m_own->saver.get();
     }
     return controllers;
 }
