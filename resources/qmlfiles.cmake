@@ -24,6 +24,7 @@ set(MIRELO_QML_FILES
   Src/ComponentPage/DesktopLyricsHorizontal.qml
   Src/ComponentPage/DesktopLyricsLockTip.qml
   Src/ComponentPage/DesktopLyricsVertical.qml
+  Src/ComponentPage/Favorites.qml
   Src/ComponentPage/HomeBanner.qml
   Src/ComponentPage/HomePage.qml
   Src/ComponentPage/HomePlaylistCard.qml

@@ -56,6 +56,14 @@ int PlayerShots::run()
         return failures + 1;
     }
     m_runner.runScript(QStringLiteral("playlistmanager.playstop()"));
+    // A few liked songs, the playing one among them, for the "我喜欢" page and
+    // the filled favourite and like buttons.
+    m_runner.runScript(QStringLiteral(
+        "var songs = recommendation.topSongsQml;"
+        "songs.filter(function (s) { return s.songhash === playlistmanager.currentSonghash })"
+        " .concat(songs.slice(0, 6)).forEach(function (s) {"
+        " favoriteSongs.mark(s.songname, s.songhash, s.singername, s.union_cover,"
+        " s.album_name, s.duration) })"));
 
     const QString backHome
         = QStringLiteral("BasicConfig.indexchange(0); ") + pushPage(QStringLiteral("HomePage"));
@@ -65,7 +73,8 @@ int PlayerShots::run()
         m_runner.settle(settleMs);
         failures += m_runner.grab(QStringLiteral("main-playing"), theme) ? 0 : 1;
         const QList<QPair<QString, int>> pages { { QStringLiteral("LocalMusic"), 4 },
-                                                 { QStringLiteral("RecentlyPlayed"), 5 } };
+                                                 { QStringLiteral("RecentlyPlayed"), 5 },
+                                                 { QStringLiteral("Favorites"), 6 } };
         for (const auto &[page, index] : pages) {
             m_runner.runScript(QStringLiteral("BasicConfig.indexchange(%1); ").arg(index)
                                + pushPage(page));

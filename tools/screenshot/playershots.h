@@ -9,8 +9,8 @@ class ScreenshotRunner;
 // Pictures of the player in both themes: the desktop lyrics with nothing
 // playing, then a song playing with its lyric line half sung and its download
 // about half done (the music service sends it slowly) on the player bar, the
-// queue and recently-played pages, the now-playing page and both forms of the
-// desktop lyrics.
+// queue, recently-played and liked-songs pages (a few songs liked), the
+// now-playing page and both forms of the desktop lyrics.
 class PlayerShots
 {
 public:

@@ -37,7 +37,8 @@ QList<ScreenshotRunner::Shot> ScreenshotRunner::shots() const
     const QList<QPair<QString, int>> pages { { QStringLiteral("musictogether"), 1 },
                                              { QStringLiteral("UserPlaylistPage"), 3 },
                                              { QStringLiteral("LocalMusic"), 4 },
-                                             { QStringLiteral("RecentlyPlayed"), 5 } };
+                                             { QStringLiteral("RecentlyPlayed"), 5 },
+                                             { QStringLiteral("Favorites"), 6 } };
     for (const auto &[page, index] : pages)
         list.append({ QStringLiteral("page-") + page,
                       QStringLiteral("BasicConfig.indexchange(%1); ").arg(index) + pushPage(page),

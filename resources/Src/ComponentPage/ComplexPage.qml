@@ -11,6 +11,7 @@ Item {
     property var search: complexsearch // qmllint disable unqualified
     readonly property var player: playlistmanager // qmllint disable unqualified
     readonly property var together: websocket // qmllint disable unqualified
+    readonly property var favorites: typeof favoriteSongs !== "undefined" ? favoriteSongs : null // qmllint disable unqualified
     readonly property bool togetherMode: player ? player.type === 1 : false
     readonly property bool roomConnected: together ? together.connected === true : false
     readonly property bool loading: search ? search.isLoading : false
@@ -51,6 +52,12 @@ Item {
     function addToQueue(song) {
         SongActions.addToQueue(player, song)
         BasicConfig.emitSongAdded()
+    }
+
+    function toggleLike(song) {
+        if (favorites)
+            favorites.toggle(song.songname, SongActions.hashOf(song), song.singername,
+                             SongActions.coverOf(song), song.album_name, song.duration)
     }
 
     function addToTogether(song) {
@@ -106,6 +113,8 @@ Item {
             onPlayNow: complexPage.playNow(songRow)
             onAddToQueue: complexPage.addToQueue(songRow)
             onAddToTogether: complexPage.addToTogether(songRow)
+            liked: complexPage.favorites !== null && complexPage.favorites.hashes.indexOf(songRow.songhash) >= 0
+            onToggleLike: complexPage.toggleLike(songRow)
         }
         // qmllint enable unqualified
 

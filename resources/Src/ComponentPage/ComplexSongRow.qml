@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import "../BasicConfig"
 import "Formats.js" as Formats
 
@@ -20,6 +21,7 @@ Rectangle {
     property real windowWidth: 1057
     property bool togetherMode: false
     property bool roomConnected: false
+    property bool liked: false
     readonly property bool hovered: hover.hovered
 
     readonly property real titleX: windowWidth * 0.025 + 28 + 8 + 40 + 10
@@ -31,6 +33,7 @@ Rectangle {
     signal playNow
     signal addToQueue
     signal addToTogether
+    signal toggleLike
 
     objectName: "resultRow"
     height: 56
@@ -133,8 +136,14 @@ Rectangle {
 
         SongActionButton {
             objectName: "likeButton"
-            iconSource: "qrc:/image/addlove.png"
+            iconSource: row.liked ? "qrc:/image/addlove_fill.png" : "qrc:/image/addlove.png"
+            darkIconColor: row.liked ? AppTheme.accent : AppTheme.iconDefault
             darkIconHoverColor: AppTheme.accent
+            Accessible.role: Accessible.Button
+            Accessible.name: row.liked ? "取消喜欢" : "喜欢"
+            ToolTip.visible: hovered
+            ToolTip.text: row.liked ? "从我喜欢中移除" : "加入我喜欢"
+            onClicked: row.toggleLike()
         }
     }
 

@@ -11,6 +11,7 @@ Item {
 
     readonly property var player: typeof playlistmanager !== "undefined" ? playlistmanager : null
     readonly property var room: typeof websocket !== "undefined" ? websocket : null
+    readonly property var favorites: typeof favoriteSongs !== "undefined" ? favoriteSongs : null
     readonly property var mainWindow: typeof root !== "undefined" ? root : null
 
     readonly property real windowWidth: mainWindow ? mainWindow.width : width
@@ -122,9 +123,12 @@ Item {
             together: page.together
             current: !page.together && page.player !== null && model.place === page.player.currentIndex
             animate: page.windowShown && page.visible
+            liked: page.favorites !== null && page.favorites.hashes.indexOf(row.songhash) >= 0
             // The row's own properties, bound to its model roles, follow the
             // row wherever it moves.
             onPlayRequested: page.player.playSongbyindex(row.position)
+            onLikeRequested: page.favorites.toggle(row.title, row.songhash, row.singer, row.cover,
+                                                   row.album, row.duration)
             onAddToRoomRequested: {
                 if (page.room)
                     page.room.addSongToTogether(row.title, row.songhash, row.singer, row.album,

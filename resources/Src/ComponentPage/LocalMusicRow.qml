@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import "../BasicConfig"
 import "../Bottompage/PlayerFormat.js" as PlayerFormat
 
@@ -17,10 +18,12 @@ Rectangle {
     property bool together: false
     property real windowWidth: 1057
     property bool animate: true
+    property bool liked: false
     readonly property alias hovered: rowHover.hovered
 
     signal playRequested
     signal addToRoomRequested
+    signal likeRequested
 
     height: content.height + 25
     radius: 5
@@ -119,8 +122,14 @@ Rectangle {
         SongRowActionButton {
             objectName: "localMusicFavourite"
             visible: !row.together
-            iconSource: "qrc:/image/addlove.png"
+            iconSource: row.liked ? "qrc:/image/addlove_fill.png" : "qrc:/image/addlove.png"
+            idleIconColor: row.liked ? AppTheme.accent : "#FFFFFF"
             hoverIconColor: AppTheme.accent
+            Accessible.role: Accessible.Button
+            Accessible.name: row.liked ? "取消喜欢" : "喜欢"
+            ToolTip.visible: hovered
+            ToolTip.text: row.liked ? "从我喜欢中移除" : "加入我喜欢"
+            onClicked: row.likeRequested()
         }
         SongRowActionButton {
             objectName: "localMusicAddToRoom"

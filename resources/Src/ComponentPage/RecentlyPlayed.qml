@@ -9,6 +9,7 @@ Item {
 
     readonly property var player: typeof playlistmanager !== "undefined" ? playlistmanager : null
     readonly property var room: typeof websocket !== "undefined" ? websocket : null
+    readonly property var favorites: typeof favoriteSongs !== "undefined" ? favoriteSongs : null
     readonly property var mainWindow: typeof root !== "undefined" ? root : null
 
     readonly property real windowWidth: mainWindow ? mainWindow.width : width
@@ -89,6 +90,7 @@ Item {
             windowWidth: page.windowWidth
             together: page.together
             roomAvailable: page.roomConnected
+            liked: page.favorites !== null && page.favorites.hashes.indexOf(model.songhash) >= 0
             onShown: row.model.fresh = false
             onPlayRequested: {
                 page.player.addandplay(model.title, model.songhash, model.singername,
@@ -107,6 +109,8 @@ Item {
                     page.room.addSongToTogether(model.title, model.songhash, model.singername,
                                                 model.album_name, model.duration, model.union_cover)
             }
+            onLikeRequested: page.favorites.toggle(model.title, model.songhash, model.singername,
+                                                   model.union_cover, model.album_name, model.duration)
         }
     }
 }

@@ -1,8 +1,14 @@
 import QtQuick
 import "../BasicConfig"
 
-// What the recently-played page shows before anything was played.
+// What the recently-played page shows before anything was played (and the
+// favourites page before anything was liked).
 Column {
+    id: empty
+
+    property string title: "还没有播放记录"
+    property string hint: "播放过的歌曲会出现在这里"
+
     spacing: 10
 
     Rectangle {
@@ -22,14 +28,14 @@ Column {
     }
     Text {
         anchors.horizontalCenter: parent.horizontalCenter
-        text: "还没有播放记录"
+        text: empty.title
         font.family: AppTheme.fontFamily
         font.pixelSize: 14
         color: AppTheme.textMuted
     }
     Text {
         anchors.horizontalCenter: parent.horizontalCenter
-        text: "播放过的歌曲会出现在这里"
+        text: empty.hint
         font.family: AppTheme.fontFamily
         font.pixelSize: 12
         color: AppTheme.textDim

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import "../BasicConfig"
 import "../Bottompage/PlayerFormat.js" as PlayerFormat
 
@@ -16,6 +17,7 @@ Rectangle {
     property bool roomAvailable: false
     property real windowWidth: 1057
     property bool fresh: true
+    property bool liked: false
     readonly property alias hovered: rowHover.hovered
 
     // The row has decided whether to fade in.
@@ -23,6 +25,7 @@ Rectangle {
     signal playRequested
     signal addRequested
     signal addToRoomRequested
+    signal likeRequested
 
     height: 56
     radius: AppTheme.radiusSmall
@@ -166,9 +169,14 @@ Rectangle {
                 width: 28
                 height: 28
                 iconSize: 12
-                iconSource: "qrc:/image/addlove.png"
-                idleIconColor: AppTheme.iconDefault
+                iconSource: row.liked ? "qrc:/image/addlove_fill.png" : "qrc:/image/addlove.png"
+                idleIconColor: row.liked ? AppTheme.accent : AppTheme.iconDefault
                 hoverIconColor: AppTheme.accent
+                Accessible.role: Accessible.Button
+                Accessible.name: row.liked ? "取消喜欢" : "喜欢"
+                ToolTip.visible: hovered
+                ToolTip.text: row.liked ? "从我喜欢中移除" : "加入我喜欢"
+                onClicked: row.likeRequested()
             }
         }
 

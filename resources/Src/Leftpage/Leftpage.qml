@@ -104,6 +104,15 @@ Item {
             selected: leftpage.currentIndex === index
             onActivated: leftpage.select(index, "qrc:/Src/ComponentPage/RecentlyPlayed.qml")
         }
+        NavEntry {
+            objectName: "navEntry6"
+            width: leftpage.entryWidth
+            index: 6
+            iconSource: "qrc:/image/addlove.png"
+            label: "我喜欢"
+            selected: leftpage.currentIndex === index
+            onActivated: leftpage.select(index, "qrc:/Src/ComponentPage/Favorites.qml")
+        }
     }
 
     UpdateCheckButton {

@@ -10,6 +10,8 @@ Rectangle {
     readonly property var player: typeof playlistmanager !== "undefined" ? playlistmanager : null
     readonly property var room: typeof websocket !== "undefined" ? websocket : null
     readonly property var mainWindow: typeof root !== "undefined" ? root : null
+    readonly property var favorites: typeof favoriteSongs !== "undefined" ? favoriteSongs : null
+    readonly property var saver: typeof songSaver !== "undefined" ? songSaver : null
 
     readonly property string cover: player && player.union_cover !== "" ? player.union_cover : "qrc:/image/touxi.jpg"
     readonly property string songName: player ? (player.currentTitle !== "" ? player.currentTitle : "默认歌曲") : "........"
@@ -21,6 +23,32 @@ Rectangle {
     readonly property bool maximized: mainWindow !== null && mainWindow.visibility === Window.Maximized
     readonly property real windowWidth: mainWindow ? mainWindow.width : width
     readonly property real windowHeight: mainWindow ? mainWindow.height : height
+
+    // The songs of the current singer, on the search result page.
+    function showRelated() {
+        BasicConfig.searchKeyword = player.currentsingername
+        BasicConfig.pushsearchsongPage(BasicConfig.searchResultPageUrl)
+        BasicConfig.indexchange(-1)
+        if (mainWindow)
+            mainWindow.lyricsOpened = false
+    }
+
+    // Likes or unlikes the current song with the fields of its queue entry.
+    function toggleFavourite() {
+        const hash = player.currentSonghash
+        const list = together ? player.togetherplaylist : player.playlist
+        let album = ""
+        let length = ""
+        for (let i = 0; i < list.length; ++i) {
+            if (list[i].songhash === hash) {
+                album = list[i].album_name
+                length = list[i].duration
+                break
+            }
+        }
+        favorites.toggle(player.currentTitle, hash, player.currentsingername, player.union_cover, album,
+                         length)
+    }
 
     function setPanelRadius(radius) {
         if (mainWindow && mainWindow.setPanelRadius)
@@ -82,6 +110,8 @@ Rectangle {
             }
         }
         onCloseClicked: page.mainWindow.close()
+        relatedEnabled: page.player !== null && page.player.currentsingername !== ""
+        onRelatedClicked: page.showRelated()
     }
 
     PlayingSongColumn {
@@ -95,6 +125,25 @@ Rectangle {
         accent: page.accent
         spinning: !page.paused && page.windowShown
         tick: page.player ? page.player.percent : 0
+        hasSong: page.player !== null && page.player.currentSonghash !== ""
+        liked: page.player !== null && page.favorites !== null
+               && page.favorites.hashes.indexOf(page.player.currentSonghash) >= 0
+        onFavouriteClicked: page.toggleFavourite()
+        onDownloadClicked: page.saver.save(page.player.currentTitle, page.player.currentSonghash,
+                                           page.player.currentsingername)
+    }
+
+    Connections {
+        target: page.saver
+        function onWaiting(title) {
+            BasicConfig.emitSongAdded("下载完成后保存: " + title)
+        }
+        function onSaved(fileName) {
+            BasicConfig.emitSongAdded("已保存: " + fileName)
+        }
+        function onFailed(message) {
+            BasicConfig.notice_error(message)
+        }
     }
 
     PlayingLyricList {

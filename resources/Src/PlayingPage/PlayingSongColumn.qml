@@ -1,7 +1,8 @@
 import QtQuick
+import QtQuick.Controls
 import "../BasicConfig"
 
-// Song name, singer, the turning cover and the favourite and download marks.
+// Song name, singer, the turning cover and the favourite and download buttons.
 Column {
     id: column
 
@@ -12,6 +13,12 @@ Column {
     property bool spinning: false
     // Steps the turning cover (the player's position).
     property real tick: 0
+    property bool liked: false
+    // There is a song to like or save.
+    property bool hasSong: true
+
+    signal favouriteClicked
+    signal downloadClicked
 
     spacing: 8
 
@@ -65,8 +72,18 @@ Column {
             width: 40
             height: 40
             iconSize: 22
-            iconSource: "qrc:/image/shoucang.png"
+            iconSource: column.liked ? "qrc:/image/shoucang_fill.png" : "qrc:/image/shoucang.png"
+            iconColor: column.liked ? "#FF6B6B" : "#FFFFFF"
             hoverIconColor: "#FF6B6B"
+            opacity: column.hasSong ? 1.0 : 0.3
+            Accessible.role: Accessible.Button
+            Accessible.name: column.liked ? "取消喜欢" : "喜欢"
+            ToolTip.visible: hovered
+            ToolTip.text: column.liked ? "从我喜欢中移除" : "加入我喜欢"
+            onClicked: {
+                if (column.hasSong)
+                    column.favouriteClicked()
+            }
         }
         PlayingRoundButton {
             objectName: "playingDownload"
@@ -75,6 +92,15 @@ Column {
             iconSize: 22
             iconSource: "qrc:/image/xiazai.png"
             hoverIconColor: "#4FC3F7"
+            opacity: column.hasSong ? 1.0 : 0.3
+            Accessible.role: Accessible.Button
+            Accessible.name: "下载"
+            ToolTip.visible: hovered
+            ToolTip.text: "保存到音乐文件夹"
+            onClicked: {
+                if (column.hasSong)
+                    column.downloadClicked()
+            }
         }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import "../BasicConfig"
 
 // Collapse button, the section titles and the window buttons along the top
@@ -10,7 +11,11 @@ Item {
     property real sideMargin: 0
     property real topMargin: 0
 
+    // The songs of the current singer can be looked for.
+    property bool relatedEnabled: false
+
     signal collapseClicked
+    signal relatedClicked
     signal minimizeClicked
     signal maximizeClicked
     signal closeClicked
@@ -32,30 +37,51 @@ Item {
         y: 24
         spacing: 16
 
-        component Label: Text {
+        component TitleLabel: Text {
             font.family: AppTheme.fontFamily
             font.pixelSize: 20
         }
 
-        Label {
+        TitleLabel {
             text: "歌曲"
             color: "#FFFFFF"
         }
-        Label {
+        TitleLabel {
             text: "·"
             color: "#AAAAAA"
         }
-        Label {
+        // "评论" and its dot stay hidden: the music service has no comments.
+        TitleLabel {
+            objectName: "playingComments"
             text: "评论"
             color: "#666666"
+            visible: false
         }
-        Label {
+        TitleLabel {
             text: "·"
             color: "#AAAAAA"
+            visible: false
         }
-        Label {
+        TitleLabel {
+            objectName: "playingRelated"
             text: "相关"
-            color: "#666666"
+            color: relatedArea.containsMouse && top.relatedEnabled ? "#FFFFFF" : "#666666"
+            Accessible.role: Accessible.Button
+            Accessible.name: "相关歌曲"
+            Accessible.description: "搜索这位歌手的歌曲"
+            ToolTip.visible: relatedArea.containsMouse
+            ToolTip.text: "搜索这位歌手的歌曲"
+
+            MouseArea {
+                id: relatedArea
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: top.relatedEnabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                onClicked: {
+                    if (top.relatedEnabled)
+                        top.relatedClicked()
+                }
+            }
         }
     }
 

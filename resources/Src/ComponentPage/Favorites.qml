@@ -1,0 +1,146 @@
+import QtQuick
+import QtQuick.Controls
+import "../BasicConfig"
+import "../Bottompage/SongRows.js" as SongRows
+import "SongActions.js" as SongActions
+
+// The liked songs ("我喜欢"), newest first, with the rows of the
+// recently-played page and "播放全部".
+Item {
+    id: page
+
+    readonly property var player: typeof playlistmanager !== "undefined" ? playlistmanager : null
+    readonly property var room: typeof websocket !== "undefined" ? websocket : null
+    readonly property var favorites: typeof favoriteSongs !== "undefined" ? favoriteSongs : null
+    readonly property var mainWindow: typeof root !== "undefined" ? root : null
+
+    readonly property real windowWidth: mainWindow ? mainWindow.width : width
+    readonly property bool together: player !== null && player.type === 1
+    readonly property bool roomConnected: room !== null && room.connected === true
+    readonly property var songs: favorites ? favorites.songs : []
+
+    // Replaces the queue with the liked songs, the newest first.
+    function playAll() {
+        const list = []
+        for (let i = 0; i < songs.length; ++i) {
+            const song = songs[i]
+            list.push({ "songname": song.title, "songhash": song.songhash,
+                        "singername": song.singername, "union_cover": song.union_cover,
+                        "album_name": song.album_name, "duration": song.duration })
+        }
+        if (SongActions.playAll(player, list))
+            BasicConfig.emitSongAdded("正在播放: " + list[0].songname)
+    }
+
+    objectName: "Favorites"
+
+    onSongsChanged: SongRows.sync(rows, songs)
+    Component.onCompleted: SongRows.sync(rows, songs)
+
+    ListModel {
+        id: rows
+    }
+
+    Row {
+        id: header
+        x: 0.025 * page.windowWidth
+        y: 16
+        spacing: AppTheme.spacingMedium
+
+        Text {
+            id: heading
+            text: "我喜欢"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 22
+            font.bold: true
+            color: AppTheme.textPrimary
+        }
+        Text {
+            objectName: "favoritesCount"
+            anchors.baseline: heading.baseline
+            text: page.songs.length + "首"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 13
+            color: AppTheme.textMuted
+        }
+        PillButton {
+            objectName: "favoritesPlayAll"
+            anchors.verticalCenter: heading.verticalCenter
+            width: 100
+            height: 32
+            visible: !page.together && page.songs.length > 0
+            text: "播放全部"
+            fontSize: 14
+            Accessible.role: Accessible.Button
+            Accessible.name: "播放全部我喜欢的歌曲"
+            ToolTip.visible: hovered
+            ToolTip.text: "用我喜欢的歌曲替换播放列表并开始播放"
+            onClicked: page.playAll()
+        }
+    }
+
+    RecentlyPlayedEmpty {
+        objectName: "favoritesEmpty"
+        anchors.centerIn: parent
+        visible: page.songs.length === 0
+        title: "还没有喜欢的歌曲"
+        hint: "点击歌曲旁的心形按钮，喜欢的歌曲会出现在这里"
+    }
+
+    ListView {
+        id: list
+        objectName: "favoritesList"
+        visible: page.songs.length > 0
+        anchors.top: header.bottom
+        anchors.topMargin: 12
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.rightMargin: AppTheme.spacingMedium
+        clip: true
+        spacing: 2
+        boundsBehavior: Flickable.StopAtBounds
+        model: rows
+        ScrollBar.vertical: ScrollBar {}
+
+        delegate: RecentlyPlayedRow {
+            id: row
+
+            required property int index
+            required property var model
+
+            objectName: "favoritesRow" + index
+            width: list.width
+            position: index
+            fresh: model.fresh
+            title: model.title
+            singer: model.singername
+            cover: model.union_cover
+            album: model.album_name
+            duration: model.duration
+            windowWidth: page.windowWidth
+            together: page.together
+            roomAvailable: page.roomConnected
+            liked: true
+            onShown: row.model.fresh = false
+            onPlayRequested: {
+                page.player.addandplay(model.title, model.songhash, model.singername,
+                                       model.union_cover, model.album_name, model.duration)
+                BasicConfig.emitSongAdded("正在播放: " + model.title)
+            }
+            onAddRequested: {
+                if (page.player.addSong(model.title, model.songhash, model.singername,
+                                        model.union_cover, model.album_name, model.duration))
+                    BasicConfig.emitSongAdded()
+                else
+                    BasicConfig.emitSongAdded("已在播放列表中: " + model.title)
+            }
+            onAddToRoomRequested: {
+                if (page.room)
+                    page.room.addSongToTogether(model.title, model.songhash, model.singername,
+                                                model.album_name, model.duration, model.union_cover)
+            }
+            onLikeRequested: page.favorites.unmark(model.songhash)
+        }
+    }
+}
