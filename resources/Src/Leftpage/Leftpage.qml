@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import "../BasicConfig"
 
 // The left navigation pane: logo, two groups of entries and the update check.
@@ -111,6 +112,11 @@ Item {
             iconSource: "qrc:/image/addlove.png"
             label: "我喜欢"
             selected: leftpage.currentIndex === index
+            Accessible.role: Accessible.PageTab
+            Accessible.name: "我喜欢"
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
+            ToolTip.text: "我喜欢的歌曲"
             onActivated: leftpage.select(index, "qrc:/Src/ComponentPage/Favorites.qml")
         }
     }
