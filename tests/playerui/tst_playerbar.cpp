@@ -57,6 +57,13 @@ void TestPlayerBar::init()
     player()->setPlaylistType(PlaylistManager::Normal);
     m_room.calls.clear();
     closePopup();
+    // A test that stopped half way may have left the now-playing page or the
+    // desktop-lyrics controls over the bar.
+    if (auto *lyrics = m_app.ui().application()->desktopLyricsWindow())
+        lyrics->setProperty("showControls", false);
+    eval(QStringLiteral("root.lyricsOpened = false"));
+    QTRY_COMPARE(m_app.item(QStringLiteral("playingPageLoader"))->y(),
+                 qreal(m_app.ui().window()->height()));
     m_app.hover(QPointF(500, 300));
 }
 
@@ -291,11 +298,6 @@ void TestPlayerBar::otherControlsFollowTheRoom()
     QVERIFY(player()->isPaused());
     QVERIFY(player()->mediaPlayer()->playbackState() != QMediaPlayer::PlayingState);
     QVERIFY(qAbs(player()->mediaPlayer()->position() - position) < 200);
-
-    if (lyricsWindow)
-        lyricsWindow->setProperty("showControls", false);
-    eval(QStringLiteral("root.lyricsOpened = false"));
-    closePopup();
 }
 
 void TestPlayerBar::buttonsStayAfterLeavingWhilePlaying()
