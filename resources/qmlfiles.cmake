@@ -11,6 +11,7 @@ set(MIRELO_QML_FILES
   Src/Bottompage/BarRoundButton.qml
   Src/Bottompage/BarSongInfo.qml
   Src/Bottompage/Bottompage.qml
+  Src/Bottompage/PlayModeButton.qml
   Src/Bottompage/QueuePopup.qml
   Src/Bottompage/QueuePopupRow.qml
   Src/Bottompage/RotatingCover.qml
@@ -87,7 +88,9 @@ set(MIRELO_QML_FILES
   Src/PlayingPage/PlayingPage.qml
   Src/PlayingPage/PlayingProgressBar.qml
   Src/PlayingPage/PlayingRoundButton.qml
+  Src/PlayingPage/PlayingSleepTimer.qml
   Src/PlayingPage/PlayingSongColumn.qml
+  Src/PlayingPage/PlayingSpeedButton.qml
   Src/PlayingPage/PlayingTopBar.qml
   Src/Rightpage/LoginStatus.qml
   Src/Rightpage/MaxMin.qml
@@ -110,6 +113,8 @@ set(MIRELO_QML_FILES
   Src/ToolWindow/SongAddedToast.qml
   Src/ToolWindow/TintedIcon.qml
   Src/ToolWindow/TogetherNotices.qml
+  Src/ToolWindow/VolumeControl.qml
+  Src/ToolWindow/VolumePopup.qml
   Src/ToolWindow/WindowDragArea.qml
 )
 set(MIRELO_QML_EXTRA

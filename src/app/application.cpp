@@ -127,6 +127,7 @@ Application::Application(QApplication &app, const CommandLine &options)
     if (trayIcon.isNull() || trayIcon.availableSizes().isEmpty())
         trayIcon = QIcon::fromTheme(QStringLiteral("application-exit"));
     m_tray = std::make_unique<TrayHandler>(m_mainWindow, &m_app, trayIcon);
+    m_tray->addSleepTimer(m_player->sleepTimer());
     m_probe = AutomationProbe::fromEnvironment(m_engine.get());
     if (m_probe)
         m_probe->addRoot(m_tray->trayIcon()->contextMenu());

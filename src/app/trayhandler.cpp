@@ -1,5 +1,7 @@
 #include "trayhandler.h"
 
+#include "player/sleeptimer.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -73,6 +75,40 @@ bool TrayHandler::eventFilter(QObject *watched, QEvent *event)
         onShowRequested();
     }
     return QObject::eventFilter(watched, event);
+}
+
+void TrayHandler::addSleepTimer(SleepTimer *timer)
+{
+    const QString title = QStringLiteral("定时关闭");
+    QMenu *menu = new QMenu(title, m_menu.get());
+    menu->setObjectName(QStringLiteral("traySleepTimerMenu"));
+    for (int minutes : SleepTimer::choices()) {
+        QAction *action = menu->addAction(QStringLiteral("%1 分钟后").arg(minutes));
+        action->setObjectName(QStringLiteral("traySleepTimer%1").arg(minutes));
+        connect(action, &QAction::triggered, timer, [timer, minutes] { timer->start(minutes); });
+    }
+    QAction *songEnd = menu->addAction(QStringLiteral("播放完当前歌曲"));
+    songEnd->setObjectName(QStringLiteral("traySleepTimerSongEnd"));
+    connect(songEnd, &QAction::triggered, timer, &SleepTimer::stopAtSongEnd);
+    menu->addSeparator();
+    QAction *cancel = menu->addAction(QStringLiteral("取消定时"));
+    cancel->setObjectName(QStringLiteral("traySleepTimerCancel"));
+    connect(cancel, &QAction::triggered, timer, &SleepTimer::cancel);
+
+    const QList<QAction *> actions = m_menu->actions();
+    m_menu->insertMenu(actions.size() > 1 ? actions.at(1) : nullptr, menu);
+    auto update = [menu, cancel, timer, title] {
+        cancel->setEnabled(timer->isActive());
+        if (timer->atSongEnd())
+            menu->setTitle(QStringLiteral("%1（播放完当前歌曲）").arg(title));
+        else if (timer->isActive())
+            menu->setTitle(QStringLiteral("%1（剩余 %2）").arg(title, timer->remainingText()));
+        else
+            menu->setTitle(title);
+    };
+    connect(timer, &SleepTimer::stateChanged, menu, update);
+    connect(timer, &SleepTimer::remainingChanged, menu, update);
+    update();
 }
 
 void TrayHandler::onQuitRequested()

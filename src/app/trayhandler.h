@@ -8,6 +8,7 @@
 #include <QWindow>
 
 class QMenu;
+class SleepTimer;
 
 // Closing the main window hides it; only the tray menu ends the program.
 class TrayHandler : public QObject
@@ -21,6 +22,8 @@ public:
 
     QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
     bool isQuitting() const { return m_quitting; }
+    // Adds the "定时关闭" submenu driving timer, which shows the time left.
+    void addSleepTimer(SleepTimer *timer);
 
 public slots:
     void onShowRequested();

@@ -44,6 +44,7 @@ void PlayerEngine::setLocalFile(const QString &path)
     }
     m_device = file;
     m_player->setSourceDevice(file, QUrl::fromLocalFile(path));
+    m_player->setPlaybackRate(m_rate);
 }
 
 void PlayerEngine::setRemote(const QUrl &url)
@@ -51,6 +52,7 @@ void PlayerEngine::setRemote(const QUrl &url)
     release();
     m_hasSource = url.isValid() && !url.isEmpty();
     m_player->setSource(url);
+    m_player->setPlaybackRate(m_rate);
 }
 
 void PlayerEngine::setGrowingFile(GrowingFileDevice *device)
@@ -62,6 +64,7 @@ void PlayerEngine::setGrowingFile(GrowingFileDevice *device)
     m_localPath = device->file()->finalPath();
     m_hasSource = true;
     m_player->setSourceDevice(device, QUrl::fromLocalFile(m_localPath));
+    m_player->setPlaybackRate(m_rate);
 }
 
 void PlayerEngine::release()
@@ -129,6 +132,17 @@ bool PlayerEngine::canSeekNow(qint64 ms) const
 bool PlayerEngine::hasAudioOutput()
 {
     return !QMediaDevices::audioOutputs().isEmpty();
+}
+
+void PlayerEngine::setVolume(float linear)
+{
+    m_output->setVolume(linear);
+}
+
+void PlayerEngine::setPlaybackRate(double rate)
+{
+    m_rate = rate;
+    m_player->setPlaybackRate(rate);
 }
 
 void PlayerEngine::whenLoaded(std::function<void()> action)

@@ -55,6 +55,11 @@ public:
 
     static bool hasAudioOutput();
 
+    // A linear factor, 0 to 1.
+    void setVolume(float linear);
+    // Kept for every source that follows.
+    void setPlaybackRate(double rate);
+
     // Runs action once the player reports its next source loaded; forgotten
     // when loading fails. The back end reports LoadedMedia late, after a start
     // of playback has already reported BufferedMedia, so only these two
@@ -67,5 +72,6 @@ private:
     QIODevice *m_device = nullptr;
     GrowingFileDevice *m_growing = nullptr;
     QString m_localPath;
+    double m_rate = 1.0;
     bool m_hasSource = false;
 };

@@ -28,6 +28,8 @@ PlaylistManager::PlaylistManager(QObject *parent)
           },
           this))
     , m_together(new TogetherPlayback(m_queue, m_loader, m_state, this))
+    , m_settings(new PlaybackSettings(this))
+    , m_sleep(new SleepTimer(this))
 {
     connect(m_state, &PlaybackState::pausedChanged, this, &PlaylistManager::isPausedChanged);
     connect(m_together, &TogetherPlayback::roomSongStarted, this, [this](const SongInfo &song) {
@@ -43,10 +45,42 @@ PlaylistManager::PlaylistManager(QObject *parent)
             &PlaylistManager::togetherplaylistUpdated);
     connect(m_queue, &PlayQueue::recentPlaylistUpdated, this,
             &PlaylistManager::recentPlaylistUpdated);
+    connect(m_queue, &PlayQueue::playlistUpdated, this, &PlaylistManager::syncOrder);
+    connect(m_queue, &PlayQueue::currentIndexChanged, this, [this](int index) {
+        if (type() == Normal)
+            m_order.songStarted(index);
+    });
     // Left behind by downloads of a run that crashed or was killed.
     AudioCache::removeOrphanedParts();
     loadPlaylistFromCache();
     m_queue->loadRecent();
+    m_order.setMode(m_settings->playMode(), currentIndex());
+
+    connect(m_settings, &PlaybackSettings::volumeChanged, this, [this] {
+        applyVolume();
+        emit volumeChanged();
+    });
+    connect(m_settings, &PlaybackSettings::mutedChanged, this, [this] {
+        applyVolume();
+        emit mutedChanged();
+    });
+    connect(m_settings, &PlaybackSettings::speedChanged, this, [this] {
+        applySpeed();
+        emit speedChanged();
+    });
+    connect(this, &PlaylistManager::playlist_typeChanged, this, [this] {
+        applySpeed();
+        emit speedChanged();
+    });
+    connect(m_settings, &PlaybackSettings::playModeChanged, this, [this] {
+        m_order.setMode(m_settings->playMode(), type() == Normal ? currentIndex() : -1);
+        emit playModeChanged();
+    });
+    connect(m_sleep, &SleepTimer::fadeChanged, this, &PlaylistManager::applyVolume);
+    connect(m_sleep, &SleepTimer::stateChanged, this, &PlaylistManager::followSongForSleep);
+    connect(m_sleep, &SleepTimer::expired, this, [this] { pauseOrResume(true); });
+    applyVolume();
+    applySpeed();
 
     QMediaPlayer *player = m_engine->player();
     connect(player, &QMediaPlayer::mediaStatusChanged, this, &PlaylistManager::handleMediaStatus);
@@ -155,7 +189,67 @@ void PlaylistManager::setPlaylistType(int newType)
     emit playlist_typeChanged();
 }
 
+// ---- playback settings ---------------------------------------------------
+
+void PlaylistManager::setSpeed(double speed)
+{
+    if (type() == Together)
+        return;
+    if (!m_settings->setSpeed(speed))
+        qCWarning(lcPlayer) << "不支持的播放速度:" << speed;
+}
+
+void PlaylistManager::setPlayMode(int mode)
+{
+    if (mode >= 0 && mode < PlayOrder::modeCount)
+        m_settings->setPlayMode(static_cast<PlayOrder::Mode>(mode));
+}
+
+void PlaylistManager::applyVolume()
+{
+    m_loader->setVolume(m_settings->linearVolume() * static_cast<float>(m_sleep->fade()));
+}
+
+void PlaylistManager::applySpeed()
+{
+    m_loader->setPlaybackRate(speed());
+}
+
+void PlaylistManager::syncOrder()
+{
+    QStringList hashes;
+    for (const SongInfo &song : m_queue->user())
+        hashes.append(song.songhash);
+    m_order.setQueue(hashes);
+}
+
 // ---- choosing songs -------------------------------------------------------
+
+void PlaylistManager::playNext()
+{
+    if (type() == Together)
+        playSongbyindex(m_queue->nextIndex());
+    else
+        playSongbyindex(m_order.next(currentIndex(), false));
+}
+
+void PlaylistManager::playPrevious()
+{
+    if (type() == Together)
+        playSongbyindex(m_queue->previousIndex());
+    else
+        playSongbyindex(m_order.previous(currentIndex()));
+}
+
+void PlaylistManager::advanceAfterEnd()
+{
+    const int next = m_order.next(currentIndex(), true);
+    if (next < 0) {
+        qCInfo(lcPlayer) << "列表已播放完毕";
+        return;
+    }
+    playSongbyindex(next);
+}
 
 void PlaylistManager::playSongbyhasg(const QString &songhash)
 {
@@ -324,6 +418,16 @@ void PlaylistManager::handlePosition(qint64 position)
     emit percentChanged();
     m_loader->followPosition(m_percent);
     m_lyrics->followPosition(position);
+    followSongForSleep();
+}
+
+void PlaylistManager::followSongForSleep()
+{
+    const qint64 length = m_engine->duration();
+    if (m_sleep->atSongEnd() && length > 0) {
+        const auto left = static_cast<double>(length - m_engine->position());
+        m_sleep->followSong(static_cast<qint64>(left / speed()));
+    }
 }
 
 void PlaylistManager::handleMediaStatus(QMediaPlayer::MediaStatus status)
@@ -352,8 +456,17 @@ void PlaylistManager::handleMediaStatus(QMediaPlayer::MediaStatus status)
             return;
     }
     setPausedAndNotify(true);
-    if (type() == Normal)
-        QTimer::singleShot(advanceDelayMs, this, [this] { playNext(); });
+    const bool sleepNow = m_sleep->songEnded();
+    if (type() != Normal)
+        return;
+    if (sleepNow) {
+        // Play, when pressed again, goes on with the list.
+        const int next = m_order.next(currentIndex(), true);
+        if (next >= 0)
+            loadSongPaused(next);
+        return;
+    }
+    QTimer::singleShot(advanceDelayMs, this, [this] { advanceAfterEnd(); });
 }
 
 void PlaylistManager::handleMediaError(QMediaPlayer::Error error, const QString &errorString)

@@ -7,9 +7,12 @@
 #include "covercolor.h"
 #include "lyrics/lyricscontroller.h"
 #include "playbackrecovery.h"
+#include "playbacksettings.h"
 #include "playbackstate.h"
 #include "playerengine.h"
+#include "playorder.h"
 #include "playqueue.h"
+#include "sleeptimer.h"
 #include "songloader.h"
 
 #include <QImage>
@@ -56,6 +59,11 @@ class PlaylistManager : public QObject
     Q_PROPERTY(int lyricCharCount READ lyricCharCount NOTIFY currlyricChanged)
     Q_PROPERTY(double downloadProgress READ downloadProgress NOTIFY downloadProgressChanged)
     Q_PROPERTY(bool isBuffering READ isBuffering NOTIFY isBufferingChanged)
+    Q_PROPERTY(int volume READ volume WRITE setVolume NOTIFY volumeChanged)
+    Q_PROPERTY(bool muted READ muted WRITE setMuted NOTIFY mutedChanged)
+    Q_PROPERTY(double speed READ speed NOTIFY speedChanged)
+    Q_PROPERTY(int playMode READ playMode WRITE setPlayMode NOTIFY playModeChanged)
+    Q_PROPERTY(SleepTimer *sleepTimer READ sleepTimer CONSTANT)
 
 public:
     enum playlist_type { Normal = 0, Together = 1 };
@@ -91,6 +99,22 @@ public:
     int lyricCharCount() const { return m_lyrics->charCount(); }
     double downloadProgress() const { return m_streamer->progress(); }
     bool isBuffering() const { return m_streamer->isBuffering(); }
+    int volume() const { return m_settings->volume(); }
+    bool muted() const { return m_settings->muted(); }
+    // The speed in effect: the listener's choice, 1.0 in together mode.
+    double speed() const { return type() == Together ? 1.0 : m_settings->speed(); }
+    int playMode() const { return m_settings->playMode(); }
+    SleepTimer *sleepTimer() const { return m_sleep; }
+
+    // 0 to 100, on a perceptual scale.
+    Q_INVOKABLE void setVolume(int volume) { m_settings->setVolume(volume); }
+    Q_INVOKABLE void setMuted(bool muted) { m_settings->setMuted(muted); }
+    // One of 0.5, 0.75, 1.0, 1.25, 1.5 and 2.0; kept for the songs that
+    // follow. Ignored in together mode, where the room's time rules.
+    Q_INVOKABLE void setSpeed(double speed);
+    // PlayOrder::Mode; the user's queue only (the room decides its order).
+    Q_INVOKABLE void setPlayMode(int mode);
+    Q_INVOKABLE void cyclePlayMode() { setPlayMode((playMode() + 1) % PlayOrder::modeCount); }
 
     // False when the song is already in the active list.
     Q_INVOKABLE bool addSong(const QString &title, const QString &songhash,
@@ -110,8 +134,8 @@ public:
         playIndex(index, LyricLookup::Entry::PlayByIndex);
     }
     Q_INVOKABLE void playSongbyhasg(const QString &songhash);
-    Q_INVOKABLE void playNext() { playSongbyindex(m_queue->nextIndex()); }
-    Q_INVOKABLE void playPrevious() { playSongbyindex(m_queue->previousIndex()); }
+    Q_INVOKABLE void playNext();
+    Q_INVOKABLE void playPrevious();
     Q_INVOKABLE void playstop();
     Q_INVOKABLE void setposistion(float positionvalue);
     Q_INVOKABLE void loadPlaylistFromCache();
@@ -141,6 +165,10 @@ protected:
     void setStallTimeout(int ms) { m_loader->setStallTimeout(ms); }
     qint64 bytesReceived() const { return m_streamer->bytesReceived(); }
     void updateDominantColor(const QString &cover) { m_cover->request(cover); }
+    void setSleepClock(SleepTimer::Clock clock, int tickInterval)
+    {
+        m_sleep->setClock(std::move(clock), tickInterval);
+    }
 
 signals:
     void currentIndexChanged(int index);
@@ -157,6 +185,10 @@ signals:
     void dominantColorChanged();
     void downloadProgressChanged();
     void isBufferingChanged();
+    void volumeChanged();
+    void mutedChanged();
+    void speedChanged();
+    void playModeChanged();
     // A song could not be played; message says why, for the user.
     void playbackError(const QString &message);
 
@@ -171,6 +203,8 @@ private:
     bool playFromCache(const SongInfo &song, int index);
     void startPlayback(const SongInfo &song);
     void handlePosition(qint64 position);
+    // The real time left of the current song, for the sleep timer.
+    void followSongForSleep();
     void handleMediaStatus(QMediaPlayer::MediaStatus status);
     void playIndex(int index, LyricLookup::Entry entry);
     void repairAt(const SongInfo &song, qint64 position);
@@ -185,6 +219,12 @@ private:
     // A local file the player rejected in Together mode, checked once it has
     // had time to finish growing.
     void checkDamagedCache(const QString &path, qint64 size);
+    // The song ended by itself in the user's queue: the next one by the
+    // play mode, unless the sleep timer or the mode stops here.
+    void advanceAfterEnd();
+    void applyVolume();
+    void applySpeed();
+    void syncOrder();
 
     QNetworkAccessManager m_network;
     PlayQueue *m_queue = nullptr;
@@ -198,6 +238,9 @@ private:
     LyricsController *m_lyrics = nullptr;
     TogetherPlayback *m_together = nullptr;
     PlaybackRecovery m_recovery;
+    PlaybackSettings *m_settings = nullptr;
+    PlayOrder m_order;
+    SleepTimer *m_sleep = nullptr;
 
     float m_percent = 0;
     QString m_percentstr = QStringLiteral("00:00");

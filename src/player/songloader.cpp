@@ -86,6 +86,16 @@ void SongLoader::seekToFraction(double fraction)
         m_streamer->seek(static_cast<qint64>(static_cast<double>(length) * fraction));
 }
 
+void SongLoader::setVolume(float linear)
+{
+    m_engine->setVolume(linear);
+}
+
+void SongLoader::setPlaybackRate(double rate)
+{
+    m_engine->setPlaybackRate(rate);
+}
+
 void SongLoader::followPosition(float fraction)
 {
     m_streamer->onPosition(fraction);

@@ -48,6 +48,10 @@ public:
     bool seek(qint64 ms);
     // To fraction of the loaded song; nothing while its length is unknown.
     void seekToFraction(double fraction);
+    // A linear factor, 0 to 1.
+    void setVolume(float linear);
+    // For this song and every one after.
+    void setPlaybackRate(double rate);
     // The playback fraction, for the buffering rule.
     void followPosition(float fraction);
     // Runs action once the next source has loaded, unless another song has

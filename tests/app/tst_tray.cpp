@@ -1,4 +1,5 @@
 #include "app/trayhandler.h"
+#include "player/sleeptimer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,6 +17,8 @@ private slots:
     void closeHides();
     void activationShows_data();
     void activationShows();
+    void sleepTimerMenu_data();
+    void sleepTimerMenu();
     void quitHidesEverythingAndEndsLoop();
 };
 
@@ -63,6 +66,48 @@ void TestTray::activationShows()
     QVERIFY(!window.isVisible());
     emit tray.trayIcon()->activated(reason);
     QCOMPARE(window.isVisible(), shows);
+}
+
+void TestTray::sleepTimerMenu_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("atSongEnd");
+    QTest::addColumn<QString>("title");
+    QTest::addRow("15 minutes") << "traySleepTimer15" << false << "定时关闭（剩余 15:00）";
+    QTest::addRow("90 minutes") << "traySleepTimer90" << false << "定时关闭（剩余 1:30:00）";
+    QTest::addRow("end of the song")
+        << "traySleepTimerSongEnd" << true << "定时关闭（播放完当前歌曲）";
+}
+
+void TestTray::sleepTimerMenu()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, atSongEnd);
+    QFETCH(QString, title);
+    QWindow window;
+    TrayHandler tray(&window, qApp, QIcon());
+    qint64 now = 0;
+    SleepTimer timer([&now] { return now; }, 1000);
+    tray.addSleepTimer(&timer);
+
+    const auto actions = tray.trayIcon()->contextMenu()->actions();
+    QCOMPARE(actions.size(), 4);
+    QCOMPARE(actions.at(0)->text(), QStringLiteral("显示主界面"));
+    QMenu *menu = actions.at(1)->menu();
+    QVERIFY(menu);
+    QCOMPARE(menu->title(), QStringLiteral("定时关闭"));
+    auto *cancel = menu->findChild<QAction *>(QStringLiteral("traySleepTimerCancel"));
+    QVERIFY(!cancel->isEnabled());
+
+    menu->findChild<QAction *>(entry)->trigger();
+    QVERIFY(timer.isActive());
+    QCOMPARE(timer.atSongEnd(), atSongEnd);
+    QCOMPARE(menu->title(), title);
+    QVERIFY(cancel->isEnabled());
+
+    cancel->trigger();
+    QVERIFY(!timer.isActive());
+    QCOMPARE(menu->title(), QStringLiteral("定时关闭"));
 }
 
 void TestTray::quitHidesEverythingAndEndsLoop()

@@ -10,6 +10,7 @@ public:
     using PlaylistManager::handleMediaError;
     using PlaylistManager::PlaylistManager;
     using PlaylistManager::repairCount;
+    using PlaylistManager::setSleepClock;
     using PlaylistManager::setStallTimeout;
     using PlaylistManager::updateDominantColor;
 };

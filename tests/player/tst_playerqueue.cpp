@@ -4,9 +4,11 @@
 #include "player/playlistmanager.h"
 #include "player/playliststore.h"
 #include "playertest.h"
+#include "playertestpeer.h"
 #include "streaminghttpserver.h"
 #include "testsupport.h"
 
+#include <QAudioOutput>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,6 +38,11 @@ private slots:
     void playstopToggles();
     void seekingWhilePausedResumes();
     void endOfSongAdvances();
+    void endOfSongFollowsPlayMode_data();
+    void endOfSongFollowsPlayMode();
+    void speedStaysForTheNextSong();
+    void sleepTimerFadesThenPauses();
+    void sleepTimerStopsAtSongEnd();
     void roomQueueRouting();
     void leavingRoomRestoresSongPaused();
     void leavingRoomUnloadsRoomSong_data();
@@ -308,6 +315,111 @@ void TestPlayerQueue::endOfSongAdvances()
     // A next song that must not start announces nothing: only time shows it.
     QTest::qWait(400);
     QCOMPARE(player.currentIndex(), 0);
+    QVERIFY(!isPlaying(player));
+}
+
+void TestPlayerQueue::endOfSongFollowsPlayMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("next");
+    QTest::addRow("list loop from the last song") << int(PlayOrder::ListLoop) << 2 << 0;
+    QTest::addRow("repeat one") << int(PlayOrder::RepeatOne) << 1 << 1;
+    QTest::addRow("shuffle") << int(PlayOrder::Shuffle) << 0 << -1;
+    QTest::addRow("stop after the list: middle") << int(PlayOrder::StopAfterList) << 1 << 2;
+    QTest::addRow("stop after the list: last") << int(PlayOrder::StopAfterList) << 2 << 2;
+}
+
+void TestPlayerQueue::endOfSongFollowsPlayMode()
+{
+    QFETCH(int, mode);
+    QFETCH(int, start);
+    QFETCH(int, next);
+    LogCapture log;
+    PlaylistManager player;
+    fill(player, 3, 1.5);
+    player.setPlayMode(mode);
+    player.playSongbyindex(start);
+    QTRY_VERIFY(isPlaying(player));
+    QSignalSpy indexChanged(&player, &PlaylistManager::currentIndexChanged);
+    if (mode == PlayOrder::StopAfterList && start == 2) {
+        QTRY_VERIFY_WITH_TIMEOUT(!log.matching("列表已播放完毕").isEmpty(), 8000);
+        QCOMPARE(player.currentIndex(), 2);
+        QVERIFY(player.isPaused());
+        QVERIFY(!isPlaying(player));
+        QCOMPARE(indexChanged.count(), 0);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(indexChanged.count() > 0, 8000);
+    QTRY_VERIFY(isPlaying(player));
+    if (next >= 0)
+        QCOMPARE(player.currentIndex(), next);
+    else
+        QVERIFY(player.currentIndex() != start);
+}
+
+void TestPlayerQueue::speedStaysForTheNextSong()
+{
+    PlaylistManager player;
+    fill(player, 2);
+    player.setSpeed(2.0);
+    player.playSongbyindex(0);
+    QTRY_VERIFY(isPlaying(player));
+    QCOMPARE(player.mediaPlayer()->playbackRate(), 2.0);
+    player.playNext();
+    QTRY_COMPARE(player.currentIndex(), 1);
+    QTRY_VERIFY(isPlaying(player));
+    QCOMPARE(player.mediaPlayer()->playbackRate(), 2.0);
+    player.setSpeed(0.5);
+    QCOMPARE(player.mediaPlayer()->playbackRate(), 0.5);
+}
+
+void TestPlayerQueue::sleepTimerFadesThenPauses()
+{
+    PlayerTestPeer player;
+    qint64 now = 0;
+    player.setSleepClock([&now] { return now; }, 5);
+    fill(player, 1, 30);
+    player.setVolume(100);
+    player.playSongbyindex(0);
+    QTRY_VERIFY(isPlaying(player));
+    QAudioOutput *output = player.mediaPlayer()->audioOutput();
+    QCOMPARE(output->volume(), 1.0f);
+
+    player.sleepTimer()->start(15);
+    now += 15 * 60 * 1000 - SleepTimer::fadeMs / 2;
+    QTRY_VERIFY(qAbs(output->volume() - 0.5f) < 0.02f);
+    QVERIFY(isPlaying(player));
+    QVERIFY(!player.isPaused());
+
+    now += SleepTimer::fadeMs / 2;
+    QTRY_VERIFY(player.isPaused());
+    QTRY_VERIFY(!isPlaying(player));
+    QCOMPARE(output->volume(), 1.0f);
+    QVERIFY(!player.sleepTimer()->isActive());
+}
+
+void TestPlayerQueue::sleepTimerStopsAtSongEnd()
+{
+    PlaylistManager player;
+    fill(player, 2, 2);
+    player.setVolume(100);
+    QAudioOutput *output = player.mediaPlayer()->audioOutput();
+    float quietest = 1.0f;
+    connect(output, &QAudioOutput::volumeChanged, this,
+            [&] { quietest = qMin(quietest, output->volume()); });
+    player.playSongbyindex(0);
+    QTRY_VERIFY(isPlaying(player));
+    player.sleepTimer()->stopAtSongEnd();
+    QVERIFY(player.sleepTimer()->remainingSeconds() > 0);
+
+    // The next song waits, loaded, for the play button.
+    QTRY_COMPARE_WITH_TIMEOUT(player.currentIndex(), 1, 8000);
+    QVERIFY(player.isPaused());
+    QVERIFY(!player.sleepTimer()->isActive());
+    QVERIFY2(quietest < 0.5f, qPrintable(QString::number(quietest)));
+    QCOMPARE(output->volume(), 1.0f);
+    QTRY_COMPARE(player.mediaPlayer()->mediaStatus(), QMediaPlayer::LoadedMedia);
     QVERIFY(!isPlaying(player));
 }
 

@@ -94,7 +94,8 @@ Item {
 
         BarProgress {
             anchors.verticalCenter: parent.verticalCenter
-            trackWidth: Math.max(0, bar.mainWidth - 640)
+            // Room for the play mode and volume buttons on the right.
+            trackWidth: Math.max(0, bar.mainWidth - 708)
             position: bar.player ? bar.player.percentstr : "00:00"
             length: bar.player ? bar.player.duration : "00:00"
             percent: bar.player ? bar.player.percent : 0
@@ -108,7 +109,7 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
-        width: 72
+        width: 140
         layoutDirection: Qt.RightToLeft
         spacing: 4
 
@@ -148,6 +149,33 @@ Item {
                 if (bar.lyricsWindow)
                     bar.lyricsWindow.visible = !bar.lyricsWindow.visible
             }
+        }
+
+        Item {
+            width: 32
+            height: 32
+
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                color: barVolume.hovered ? AppTheme.iconButtonHover : "transparent"
+            }
+
+            VolumeControl {
+                id: barVolume
+                objectName: "barVolume"
+                anchors.fill: parent
+                size: 32
+                iconSize: 16
+                player: bar.player
+                color: hovered ? AppTheme.iconHover : AppTheme.textMuted
+            }
+        }
+
+        PlayModeButton {
+            objectName: "barPlayModeButton"
+            player: bar.player
+            together: bar.together
         }
     }
 }

@@ -1,9 +1,11 @@
 import QtQuick
+import QtQuick.Controls
 import "../BasicConfig"
 import "../ToolWindow"
 
 // Previous, play/pause and next; position, progress bar and length; and
-// the speed, volume, lyric and list marks on the right. In together mode
+// the sleep timer, speed, volume, desktop-lyrics and queue controls on the
+// right. In together mode
 // previous and seeking are off, as on the player bar.
 Item {
     id: controls
@@ -14,11 +16,18 @@ Item {
     property string length: "00:00"
     property alias percent: progress.percent
     property alias downloadProgress: progress.downloadProgress
+    property var player: null
+    property bool desktopLyricsShown: false
+    property color accent: "#FF6B6B"
+    // Where the queue popup opens from.
+    readonly property Item queueAnchor: queueIcon
 
     signal previousClicked
     signal playClicked
     signal nextClicked
     signal seekRequested(real fraction)
+    signal desktopLyricsToggled
+    signal queueClicked
 
     height: 50
 
@@ -75,37 +84,65 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 20
 
-        component HoverText: Text {
-            readonly property bool hovered: area.containsMouse
-
+        PlayingSleepTimer {
+            objectName: "playingSleepTimer"
             anchors.verticalCenter: parent.verticalCenter
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 13
+            timer: controls.player ? controls.player.sleepTimer : null
+        }
+        PlayingSpeedButton {
+            objectName: "playingSpeed"
+            anchors.verticalCenter: parent.verticalCenter
+            player: controls.player
+            together: controls.together
+        }
+        VolumeControl {
+            objectName: "playingVolume"
+            anchors.verticalCenter: parent.verticalCenter
+            player: controls.player
             color: "#FFFFFF"
             opacity: hovered ? 1.0 : 0.7
+        }
+        Text {
+            objectName: "playingLyricsToggle"
+            readonly property bool hovered: lyricsArea.containsMouse
+
+            anchors.verticalCenter: parent.verticalCenter
+            text: "词"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 13
+            color: controls.desktopLyricsShown ? controls.accent : "#FFFFFF"
+            opacity: hovered || controls.desktopLyricsShown ? 1.0 : 0.7
+            Accessible.role: Accessible.CheckBox
+            Accessible.checkable: true
+            Accessible.checked: controls.desktopLyricsShown
+            Accessible.name: "桌面歌词"
+            Accessible.onPressAction: controls.desktopLyricsToggled()
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            ToolTip.text: controls.desktopLyricsShown ? "关闭桌面歌词" : "打开桌面歌词"
 
             MouseArea {
-                id: area
+                id: lyricsArea
                 anchors.fill: parent
+                anchors.margins: -4
                 hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: controls.desktopLyricsToggled()
             }
         }
-
-        HoverText {
-            text: "1.0x"
-        }
         PlayingHoverIcon {
-            anchors.verticalCenter: parent.verticalCenter
-            size: 20
-            source: "qrc:/image/shenying.png"
-        }
-        HoverText {
-            text: "词"
-        }
-        PlayingHoverIcon {
+            id: queueIcon
+            objectName: "playingQueueButton"
             anchors.verticalCenter: parent.verticalCenter
             size: 20
             source: "qrc:/image/liebiao.png"
+            onClicked: controls.queueClicked()
+            Accessible.role: Accessible.Button
+            Accessible.name: "播放列表"
+            Accessible.onPressAction: controls.queueClicked()
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            ToolTip.text: "播放列表"
         }
     }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import "../BasicConfig"
+import "../Bottompage"
 import "../Bottompage/PlayerActions.js" as PlayerActions
 
 // The full-window now-playing page: blurred cover, turning disc with glow,
@@ -12,6 +13,7 @@ Rectangle {
     readonly property var mainWindow: typeof root !== "undefined" ? root : null
     readonly property var favorites: typeof favoriteSongs !== "undefined" ? favoriteSongs : null
     readonly property var saver: typeof songSaver !== "undefined" ? songSaver : null
+    readonly property var lyricsWindow: typeof desktopLyricsWindow !== "undefined" ? desktopLyricsWindow : null
 
     readonly property string cover: player && player.union_cover !== "" ? player.union_cover : "qrc:/image/touxi.jpg"
     readonly property string songName: player ? (player.currentTitle !== "" ? player.currentTitle : "默认歌曲") : "........"
@@ -170,6 +172,7 @@ Rectangle {
     }
 
     PlayingControls {
+        id: controls
         anchors.left: parent.left
         anchors.leftMargin: 40
         anchors.right: parent.right
@@ -186,5 +189,27 @@ Rectangle {
         onPlayClicked: PlayerActions.togglePlay(page.player, page.room)
         onNextClicked: PlayerActions.next(page.player, page.room)
         onSeekRequested: fraction => PlayerActions.seek(page.player, fraction)
+        player: page.player
+        accent: page.accent
+        desktopLyricsShown: page.lyricsWindow !== null && page.lyricsWindow.visible
+        onDesktopLyricsToggled: {
+            if (page.lyricsWindow)
+                page.lyricsWindow.visible = !page.lyricsWindow.visible
+        }
+        onQueueClicked: queuePopup.opened ? queuePopup.close() : queuePopup.open()
+    }
+
+    QueuePopup {
+        id: queuePopup
+        objectName: "playingQueuePopup"
+        parent: controls.queueAnchor
+        x: parent ? parent.width - width : 0
+        y: -height - 16
+        together: page.together
+        songs: page.player ? (page.together ? page.player.togetherplaylist : page.player.playlist) : []
+        currentIndex: page.player ? page.player.currentIndex : -1
+        onClearRequested: page.player.clearPlaylist()
+        onRemoveRequested: index => page.player.removeSong(index)
+        onPlayRequested: (index, songhash) => PlayerActions.playRow(page.player, page.room, index, songhash)
     }
 }

@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Controls
+import "../BasicConfig"
+import "../ToolWindow"
+
+// Cycles the play mode of the user's queue: list loop, repeat one, shuffle,
+// stop after the list. In together mode the room decides the order.
+CircleIconButton {
+    id: button
+
+    property var player: null
+    property bool together: false
+    readonly property int mode: player ? player.playMode : 0
+    readonly property var names: ["列表循环", "单曲循环", "随机播放", "顺序播放"]
+    readonly property var icons: ["liebiaoxunhuan.png", "danquxunhuan.png", "suijibofang.png", "shunxubofang.png"]
+    readonly property string modeName: names[mode] || names[0]
+
+    function cycle() {
+        if (player && !together)
+            player.cyclePlayMode()
+    }
+
+    width: 32
+    height: 32
+    iconSize: 16
+    iconSource: "qrc:/image/" + (icons[mode] || icons[0])
+    iconColor: hovered && !together ? AppTheme.iconHover : AppTheme.textMuted
+    opacity: together ? 0.3 : 1.0
+    onClicked: cycle()
+
+    Accessible.role: Accessible.Button
+    Accessible.name: "播放模式：" + modeName
+    Accessible.onPressAction: cycle()
+    ToolTip.visible: hovered
+    ToolTip.delay: 500
+    ToolTip.text: together ? "一起听时由房间决定播放顺序" : modeName
+}
