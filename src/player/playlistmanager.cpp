@@ -30,6 +30,7 @@ PlaylistManager::PlaylistManager(QObject *parent)
     , m_together(new TogetherPlayback(m_queue, m_loader, m_state, this))
     , m_settings(new PlaybackSettings(this))
     , m_sleep(new SleepTimer(this))
+    , m_output(new PlaybackOutput(m_settings, m_sleep, m_loader, this))
 {
     connect(m_state, &PlaybackState::pausedChanged, this, &PlaylistManager::isPausedChanged);
     connect(m_together, &TogetherPlayback::roomSongStarted, this, [this](const SongInfo &song) {
@@ -56,31 +57,17 @@ PlaylistManager::PlaylistManager(QObject *parent)
     m_queue->loadRecent();
     m_order.setMode(m_settings->playMode(), currentIndex());
 
-    connect(m_settings, &PlaybackSettings::volumeChanged, this, [this] {
-        applyVolume();
-        emit volumeChanged();
-    });
-    connect(m_settings, &PlaybackSettings::mutedChanged, this, [this] {
-        applyVolume();
-        emit mutedChanged();
-    });
-    connect(m_settings, &PlaybackSettings::speedChanged, this, [this] {
-        applySpeed();
-        emit speedChanged();
-    });
-    connect(this, &PlaylistManager::playlist_typeChanged, this, [this] {
-        applySpeed();
-        emit speedChanged();
-    });
+    connect(m_settings, &PlaybackSettings::volumeChanged, this, &PlaylistManager::volumeChanged);
+    connect(m_settings, &PlaybackSettings::mutedChanged, this, &PlaylistManager::mutedChanged);
+    connect(m_output, &PlaybackOutput::speedChanged, this, &PlaylistManager::speedChanged);
+    connect(this, &PlaylistManager::playlist_typeChanged, this,
+            [this] { m_output->setTogether(type() == Together); });
     connect(m_settings, &PlaybackSettings::playModeChanged, this, [this] {
         m_order.setMode(m_settings->playMode(), type() == Normal ? currentIndex() : -1);
         emit playModeChanged();
     });
-    connect(m_sleep, &SleepTimer::fadeChanged, this, &PlaylistManager::applyVolume);
     connect(m_sleep, &SleepTimer::stateChanged, this, &PlaylistManager::followSongForSleep);
     connect(m_sleep, &SleepTimer::expired, this, [this] { pauseOrResume(true); });
-    applyVolume();
-    applySpeed();
 
     QMediaPlayer *player = m_engine->player();
     connect(player, &QMediaPlayer::mediaStatusChanged, this, &PlaylistManager::handleMediaStatus);
@@ -203,16 +190,6 @@ void PlaylistManager::setPlayMode(int mode)
 {
     if (mode >= 0 && mode < PlayOrder::modeCount)
         m_settings->setPlayMode(static_cast<PlayOrder::Mode>(mode));
-}
-
-void PlaylistManager::applyVolume()
-{
-    m_loader->setVolume(m_settings->linearVolume() * static_cast<float>(m_sleep->fade()));
-}
-
-void PlaylistManager::applySpeed()
-{
-    m_loader->setPlaybackRate(speed());
 }
 
 void PlaylistManager::syncOrder()

@@ -6,6 +6,7 @@
 #include "core/songinfo.h"
 #include "covercolor.h"
 #include "lyrics/lyricscontroller.h"
+#include "playbackoutput.h"
 #include "playbackrecovery.h"
 #include "playbacksettings.h"
 #include "playbackstate.h"
@@ -102,7 +103,7 @@ public:
     int volume() const { return m_settings->volume(); }
     bool muted() const { return m_settings->muted(); }
     // The speed in effect: the listener's choice, 1.0 in together mode.
-    double speed() const { return type() == Together ? 1.0 : m_settings->speed(); }
+    double speed() const { return m_output->speed(); }
     int playMode() const { return m_settings->playMode(); }
     SleepTimer *sleepTimer() const { return m_sleep; }
 
@@ -222,8 +223,6 @@ private:
     // The song ended by itself in the user's queue: the next one by the
     // play mode, unless the sleep timer or the mode stops here.
     void advanceAfterEnd();
-    void applyVolume();
-    void applySpeed();
     void syncOrder();
 
     QNetworkAccessManager m_network;
@@ -241,6 +240,7 @@ private:
     PlaybackSettings *m_settings = nullptr;
     PlayOrder m_order;
     SleepTimer *m_sleep = nullptr;
+    PlaybackOutput *m_output = nullptr;
 
     float m_percent = 0;
     QString m_percentstr = QStringLiteral("00:00");

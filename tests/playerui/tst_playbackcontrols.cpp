@@ -53,6 +53,9 @@ void TestPlaybackControls::init()
 {
     player()->setPlaylistType(PlaylistManager::Normal);
     eval(QStringLiteral("root.lyricsOpened = false"));
+    // The page slides away from over the player bar.
+    if (QQuickItem *loader = item(QStringLiteral("playingPageLoader")))
+        QTRY_COMPARE(loader->y(), qreal(m_app.ui().window()->height()));
     m_app.hover(QPointF(500, 300));
 }
 
@@ -100,13 +103,20 @@ void TestPlaybackControls::volumeSliderAndMute()
     // Only the open popup's slider is shown.
     QTRY_COMPARE(m_app.ui().shown(QStringLiteral("volumeSlider")).size(), 1);
     QQuickItem *slider = m_app.ui().shown(QStringLiteral("volumeSlider")).first();
-    // A press a quarter of the way up sets about a quarter.
-    const QPointF top = slider->mapToScene(QPointF(slider->width() / 2, 0));
-    const qreal length = slider->height();
-    const QPointF quarter = top + QPointF(0, 0.75 * length);
-    m_app.press(quarter);
-    m_app.release(quarter);
-    QTRY_VERIFY2(qAbs(player()->volume() - 25) <= 6,
+    // Dragging the handle from 80 % a quarter of the way up its path sets
+    // about a quarter.
+    const qreal handle = 12;
+    const qreal path = slider->property("availableHeight").toReal() - handle;
+    const auto at = [&](qreal fraction) {
+        const qreal y
+            = slider->property("topPadding").toReal() + handle / 2 + (1 - fraction) * path;
+        return slider->mapToScene(QPointF(slider->width() / 2, y));
+    };
+    m_app.press(at(0.8));
+    for (int step = 1; step <= 5; ++step)
+        m_app.move(at(0.8 - 0.11 * step));
+    m_app.release(at(0.25));
+    QTRY_VERIFY2(qAbs(player()->volume() - 25) <= 3,
                  qPrintable(QString::number(player()->volume())));
     QCOMPARE(icon->property("level").toString(), QStringLiteral("low"));
     const QString shownValue = m_app.ui().text(QStringLiteral("volumeValue"));
@@ -193,15 +203,20 @@ void TestPlaybackControls::lyricsToggleShowsItsState()
     openPage();
     auto *window = qobject_cast<QQuickWindow *>(m_app.ui().application()->desktopLyricsWindow());
     QVERIFY(window);
-    window->setVisible(false);
+    // As the pages change it: through the window's own property.
+    eval(QStringLiteral("desktopLyricsWindow.visible = false"));
+    QTRY_VERIFY(!window->isVisible());
     QQuickItem *toggle = item(QStringLiteral("playingLyricsToggle"));
-    const QColor idle = toggle->property("color").value<QColor>();
+    const QColor accent = eval(QStringLiteral("playlistmanager.dominantColor")).value<QColor>();
     m_app.ui().click(toggle);
     QTRY_VERIFY(window->isVisible());
-    QVERIFY(toggle->property("color").value<QColor>() != idle);
+    QTRY_COMPARE(toggle->property("color").value<QColor>(), accent);
     m_app.ui().click(toggle);
     QTRY_VERIFY(!window->isVisible());
-    QCOMPARE(toggle->property("color").value<QColor>(), idle);
+    QTRY_COMPARE(toggle->property("color").value<QColor>(), QColor(Qt::white));
+    m_app.ui().click(toggle);
+    QTRY_COMPARE(toggle->property("color").value<QColor>(), accent);
+    eval(QStringLiteral("desktopLyricsWindow.visible = false"));
 }
 
 void TestPlaybackControls::listIconOpensTheQueue()

@@ -14,6 +14,16 @@ Rectangle {
     readonly property var favorites: typeof favoriteSongs !== "undefined" ? favoriteSongs : null
     readonly property var saver: typeof songSaver !== "undefined" ? songSaver : null
     readonly property var lyricsWindow: typeof desktopLyricsWindow !== "undefined" ? desktopLyricsWindow : null
+    // Read again on every toggle and opening: the window does not announce
+    // every change of its visible property.
+    property bool lyricsShown: false
+
+    function readLyricsShown() {
+        lyricsShown = lyricsWindow !== null && lyricsWindow.visible
+    }
+
+    onVisibleChanged: readLyricsShown()
+    Component.onCompleted: readLyricsShown()
 
     readonly property string cover: player && player.union_cover !== "" ? player.union_cover : "qrc:/image/touxi.jpg"
     readonly property string songName: player ? (player.currentTitle !== "" ? player.currentTitle : "默认歌曲") : "........"
@@ -191,12 +201,20 @@ Rectangle {
         onSeekRequested: fraction => PlayerActions.seek(page.player, fraction)
         player: page.player
         accent: page.accent
-        desktopLyricsShown: page.lyricsWindow !== null && page.lyricsWindow.visible
+        desktopLyricsShown: page.lyricsShown
         onDesktopLyricsToggled: {
             if (page.lyricsWindow)
                 page.lyricsWindow.visible = !page.lyricsWindow.visible
+            page.readLyricsShown()
         }
         onQueueClicked: queuePopup.opened ? queuePopup.close() : queuePopup.open()
+    }
+
+    Connections {
+        target: page.lyricsWindow
+        function onVisibleChanged() {
+            page.readLyricsShown()
+        }
     }
 
     QueuePopup {
