@@ -1,7 +1,9 @@
 #include "playertest.h"
 
 #include "core/servicesettings.h"
+#include "mp3fixture.h"
 #include "player/audiocache.h"
+#include "player/playlistmanager.h"
 #include "streaminghttpserver.h"
 
 #include <QFile>
@@ -38,6 +40,20 @@ void writeCacheFile(const SongInfo &song, const QByteArray &bytes)
     QFile file(AudioCache::filePath(song));
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void fillQueue(PlaylistManager &player, int count, double seconds)
+{
+    for (int i = 0; i < count; ++i) {
+        const SongInfo queued = song(QStringLiteral("歌%1").arg(i), QStringLiteral("h%1").arg(i));
+        writeCacheFile(queued, Mp3Fixture::tone(seconds));
+        player.addSong(queued.title, queued.songhash, queued.singername, "", "", "");
+    }
+}
+
+bool isPlaying(const PlaylistManager &player)
+{
+    return player.mediaPlayer()->playbackState() == QMediaPlayer::PlayingState;
 }
 
 } // namespace PlayerTest

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QtTest>
 
+class PlaylistManager;
 class StreamingHttpServer;
 
 // Shared set-up of the player tests.
@@ -20,6 +21,9 @@ void useService(const StreamingHttpServer &server);
 SongInfo song(const QString &title, const QString &hash,
               const QString &singer = QStringLiteral("歌手"));
 void writeCacheFile(const SongInfo &song, const QByteArray &bytes);
+// Queues `count` cached songs "歌0", "歌1", ... with hashes h0, h1, ...
+void fillQueue(PlaylistManager &player, int count, double seconds = 4);
+bool isPlaying(const PlaylistManager &player);
 
 } // namespace PlayerTest
 

@@ -39,10 +39,6 @@ private:
     // A queue of `count` songs, each cached and with a stream address on the
     // server; the queue file holds the addresses.
     void prepareQueue(int count, double seconds = 6);
-    static bool isPlaying(const PlaylistManager &player)
-    {
-        return player.mediaPlayer()->playbackState() == QMediaPlayer::PlayingState;
-    }
     // Reports a repairable error and waits until the retry plays again.
     static void repairOnce(PlayerTestPeer &player);
 
@@ -87,7 +83,7 @@ void TestPlaybackRecovery::repairOnce(PlayerTestPeer &player)
     QCOMPARE(player.repairCount(), before + 1);
     QVERIFY(player.isPaused());
     QTRY_VERIFY(!player.isPaused());
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
 }
 
 void TestPlaybackRecovery::errorDecision_data()
@@ -133,7 +129,7 @@ void TestPlaybackRecovery::errorDecision()
             player.addSong(song.title, song.songhash, song.singername, "", "", "");
     }
     player.playSongbyindex(1);
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
     LogCapture log;
 
     player.handleMediaError(QMediaPlayer::Error(error), text);
@@ -145,7 +141,7 @@ void TestPlaybackRecovery::errorDecision()
         const QString address = together ? QString() : m_server->url("/audio/h1.mp3");
         if (!together) {
             QTRY_COMPARE(player.mediaPlayer()->source(), QUrl(address));
-            QTRY_VERIFY(isPlaying(player));
+            QTRY_VERIFY(PlayerTest::isPlaying(player));
             QVERIFY(!player.isPaused());
             QVERIFY(m_server->requestCount("/audio/h1.mp3") >= 1);
         }
@@ -155,7 +151,7 @@ void TestPlaybackRecovery::errorDecision()
         QCOMPARE(player.currentIndex(), 2);
         QVERIFY(player.isPaused());
         QTRY_COMPARE(player.mediaPlayer()->mediaStatus(), QMediaPlayer::LoadedMedia);
-        QVERIFY(!isPlaying(player));
+        QVERIFY(!PlayerTest::isPlaying(player));
     } else {
         // A repair that must not start announces nothing: only time shows it.
         QTest::qWait(300);
@@ -170,13 +166,13 @@ void TestPlaybackRecovery::repeatedErrorIsIgnoredWhileRepairing()
     prepareQueue(2);
     PlayerTestPeer player;
     player.playSongbyindex(0);
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
     LogCapture log;
     player.handleMediaError(QMediaPlayer::ResourceError, "Demuxing failed");
     player.handleMediaError(QMediaPlayer::ResourceError, "Demuxing failed");
     QCOMPARE(log.matching("正在修复中，忽略重复错误").size(), 1);
     QCOMPARE(player.repairCount(), 1);
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
     QVERIFY(m_server->requestCount("/audio/h0.mp3") >= 1);
 }
 
@@ -190,7 +186,7 @@ void TestPlaybackRecovery::repairResumesWhereItFailed()
     QElapsedTimer clock;
     clock.start();
     player.handleMediaError(QMediaPlayer::ResourceError, "Demuxing failed");
-    QTRY_VERIFY(isPlaying(player) && player.mediaPlayer()->position() >= failedAt);
+    QTRY_VERIFY(PlayerTest::isPlaying(player) && player.mediaPlayer()->position() >= failedAt);
     QVERIFY(clock.elapsed() >= 50);
     QVERIFY2(
         player.mediaPlayer()->position() < failedAt + 1500,
@@ -204,14 +200,14 @@ void TestPlaybackRecovery::budgetIsSharedAcrossSongs()
     PlayerTestPeer player;
     for (int round = 0; round < 5; ++round) {
         player.playSongbyindex(round % 3);
-        QTRY_VERIFY(isPlaying(player));
+        QTRY_VERIFY(PlayerTest::isPlaying(player));
         repairOnce(player);
         if (QTest::currentTestFailed())
             return;
     }
     QCOMPARE(player.repairCount(), 5);
     player.playSongbyindex(2);
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
     LogCapture log;
     player.handleMediaError(QMediaPlayer::ResourceError, "Demuxing failed");
     QCOMPARE(log.matching("修复失败，跳过当前歌曲").size(), 1);
@@ -225,7 +221,7 @@ void TestPlaybackRecovery::givingUpTheOnlySong()
     prepareQueue(1);
     PlayerTestPeer player;
     player.playSongbyindex(0);
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
     QSignalSpy indexChanged(&player, &PlaylistManager::currentIndexChanged);
     const QUrl source = player.mediaPlayer()->source();
     player.handleMediaError(QMediaPlayer::AccessDeniedError, "denied");
@@ -240,7 +236,7 @@ void TestPlaybackRecovery::givingUpTheLastSongLoadsTheFirst()
     prepareQueue(3);
     PlayerTestPeer player;
     player.playSongbyindex(2);
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
     player.handleMediaError(QMediaPlayer::NetworkError, "reset");
     QCOMPARE(player.currentIndex(), 0);
     QVERIFY(player.isPaused());
@@ -249,7 +245,7 @@ void TestPlaybackRecovery::givingUpTheLastSongLoadsTheFirst()
     QTRY_COMPARE(player.mediaPlayer()->mediaStatus(), QMediaPlayer::LoadedMedia);
     // A start that must not come announces nothing: only time shows it.
     QTest::qWait(200);
-    QVERIFY(!isPlaying(player));
+    QVERIFY(!PlayerTest::isPlaying(player));
 }
 
 void TestPlaybackRecovery::corruptCacheFileIsGivenUp_data()
@@ -274,7 +270,7 @@ void TestPlaybackRecovery::corruptCacheFileIsGivenUp()
     QCOMPARE(log.matching("修复失败，跳过当前歌曲").size(), 1);
     QVERIFY(player.isPaused());
     QTRY_COMPARE(player.mediaPlayer()->mediaStatus(), QMediaPlayer::LoadedMedia);
-    QVERIFY(!isPlaying(player));
+    QVERIFY(!PlayerTest::isPlaying(player));
 }
 
 void TestPlaybackRecovery::queueOfBrokenSongsStops()
@@ -345,14 +341,14 @@ void TestPlaybackRecovery::expiredStoredAddressIsRefreshedOnce()
     }
     QTRY_COMPARE(player.playlist().value(0).url, m_server->url("/audio/fresh.mp3"));
     if (play) {
-        QTRY_VERIFY(isPlaying(player));
+        QTRY_VERIFY(PlayerTest::isPlaying(player));
         QCOMPARE(player.mediaPlayer()->source(),
                  QUrl::fromLocalFile(AudioCache::filePath(PlayerTest::song("歌0", "h0"))));
     } else {
         QTRY_COMPARE(player.mediaPlayer()->source(), QUrl(m_server->url("/audio/fresh.mp3")));
         QTRY_COMPARE(player.mediaPlayer()->mediaStatus(), QMediaPlayer::LoadedMedia);
         QVERIFY(player.isPaused());
-        QVERIFY(!isPlaying(player));
+        QVERIFY(!PlayerTest::isPlaying(player));
     }
     QCOMPARE(player.repairCount(), 0);
     QCOMPARE(player.currentIndex(), 0);

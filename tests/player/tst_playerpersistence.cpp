@@ -51,10 +51,6 @@ private:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     static QByteArray queueOf(int songs, int index, double percent);
-    static bool isPlaying(const PlaylistManager &player)
-    {
-        return player.mediaPlayer()->playbackState() == QMediaPlayer::PlayingState;
-    }
 
     std::unique_ptr<QTemporaryDir> m_cache;
 };
@@ -307,7 +303,7 @@ void TestPlayerPersistence::restore()
     QTest::qWait(300);
     QVERIFY2(player.mediaPlayer()->position() <= toMs,
              qPrintable(QString::number(player.mediaPlayer()->position())));
-    QVERIFY(!isPlaying(player));
+    QVERIFY(!PlayerTest::isPlaying(player));
     QCOMPARE(player.duration(), QStringLiteral("00:06"));
 
     // At most once per load.
@@ -363,7 +359,7 @@ void TestPlayerPersistence::restoreLeavesUserSongAlone()
         player.playSongbyindex(0);
         player.restoreLastPlayback();
         // Half a second into the song the restore would have moved it.
-        QTRY_VERIFY(isPlaying(player) && player.mediaPlayer()->position() >= 500);
+        QTRY_VERIFY(PlayerTest::isPlaying(player) && player.mediaPlayer()->position() >= 500);
         QCOMPARE(player.currentIndex(), 0);
         QVERIFY(player.mediaPlayer()->position() < 1500);
     }
@@ -372,7 +368,7 @@ void TestPlayerPersistence::restoreLeavesUserSongAlone()
         PlaylistManager player;
         player.restoreLastPlayback();
         player.playSongbyindex(1);
-        QTRY_VERIFY(isPlaying(player) && player.mediaPlayer()->position() >= 500);
+        QTRY_VERIFY(PlayerTest::isPlaying(player) && player.mediaPlayer()->position() >= 500);
         QCOMPARE(player.currentIndex(), 1);
         QVERIFY(!player.isPaused());
         QVERIFY(player.mediaPlayer()->position() < 1500);

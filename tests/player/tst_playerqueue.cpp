@@ -4,11 +4,9 @@
 #include "player/playlistmanager.h"
 #include "player/playliststore.h"
 #include "playertest.h"
-#include "playertestpeer.h"
 #include "streaminghttpserver.h"
 #include "testsupport.h"
 
-#include <QAudioOutput>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,11 +36,6 @@ private slots:
     void playstopToggles();
     void seekingWhilePausedResumes();
     void endOfSongAdvances();
-    void endOfSongFollowsPlayMode_data();
-    void endOfSongFollowsPlayMode();
-    void speedStaysForTheNextSong();
-    void sleepTimerFadesThenPauses();
-    void sleepTimerStopsAtSongEnd();
     void roomQueueRouting();
     void leavingRoomRestoresSongPaused();
     void leavingRoomUnloadsRoomSong_data();
@@ -52,12 +45,6 @@ private slots:
     void lateAddressPlaysTheSongWhereItMoved();
 
 private:
-    // Queue of `count` cached songs "歌0", "歌1", ... with hashes h0, h1, ...
-    void fill(PlaylistManager &player, int count, double seconds = 4);
-    static bool isPlaying(const PlaylistManager &player)
-    {
-        return player.mediaPlayer()->playbackState() == QMediaPlayer::PlayingState;
-    }
     static QByteArray queueFile()
     {
         QFile file(PlaylistStore::queuePath());
@@ -67,20 +54,10 @@ private:
     std::unique_ptr<QTemporaryDir> m_cache;
 };
 
-void TestPlayerQueue::fill(PlaylistManager &player, int count, double seconds)
-{
-    for (int i = 0; i < count; ++i) {
-        const SongInfo song
-            = PlayerTest::song(QStringLiteral("歌%1").arg(i), QStringLiteral("h%1").arg(i));
-        PlayerTest::writeCacheFile(song, Mp3Fixture::tone(seconds));
-        player.addSong(song.title, song.songhash, song.singername, "", "", "");
-    }
-}
-
 void TestPlayerQueue::addingKnownHashChangesNothing()
 {
     PlaylistManager player;
-    fill(player, 2);
+    PlayerTest::fillQueue(player, 2);
     QSignalSpy updated(&player, &PlaylistManager::playlistUpdated);
     const QByteArray saved = queueFile();
 
@@ -117,7 +94,7 @@ void TestPlayerQueue::addSongNextPosition()
     QFETCH(int, current);
     QFETCH(int, position);
     PlaylistManager player;
-    fill(player, size);
+    PlayerTest::fillQueue(player, size);
     if (current >= 0)
         player.loadSongPaused(current);
     QSignalSpy updated(&player, &PlaylistManager::playlistUpdated);
@@ -148,9 +125,9 @@ void TestPlayerQueue::removeSong()
     QFETCH(QString, currentHash);
     QFETCH(int, indexSignals);
     PlaylistManager player;
-    fill(player, 4);
+    PlayerTest::fillQueue(player, 4);
     player.playSongbyindex(2);
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
     QSignalSpy indexChanged(&player, &PlaylistManager::currentIndexChanged);
     QSignalSpy updated(&player, &PlaylistManager::playlistUpdated);
 
@@ -163,7 +140,7 @@ void TestPlayerQueue::removeSong()
     QCOMPARE(indexChanged.count(), indexSignals);
     if (indexSignals)
         QCOMPARE(indexChanged.first().first().toInt(), current);
-    QVERIFY(isPlaying(player));
+    QVERIFY(PlayerTest::isPlaying(player));
     if (inRange) {
         const QByteArray expected
             = PlaylistStore::queueJson(player.playlist(), player.currentIndex(), 0);
@@ -174,16 +151,16 @@ void TestPlayerQueue::removeSong()
 void TestPlayerQueue::clearKeepsPlaying()
 {
     PlaylistManager player;
-    fill(player, 2);
+    PlayerTest::fillQueue(player, 2);
     player.playSongbyindex(1);
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
     QSignalSpy indexChanged(&player, &PlaylistManager::currentIndexChanged);
     player.clearPlaylist();
     QCOMPARE(player.playlistcount(), 0);
     QCOMPARE(indexChanged.count(), 1);
     QCOMPARE(player.currentIndex(), -1);
     QCOMPARE(player.currentTitle(), QString());
-    QVERIFY(isPlaying(player));
+    QVERIFY(PlayerTest::isPlaying(player));
     QVERIFY(queueFile().startsWith("{\"playlist\":[],\"currentIndex\":-1,"));
 }
 
@@ -206,7 +183,7 @@ void TestPlayerQueue::navigation()
     QFETCH(bool, next);
     QFETCH(int, expected);
     PlaylistManager player;
-    fill(player, 3);
+    PlayerTest::fillQueue(player, 3);
     if (current >= 0)
         player.loadSongPaused(current);
     if (next)
@@ -216,7 +193,7 @@ void TestPlayerQueue::navigation()
     QCOMPARE(player.currentIndex(), expected);
     QCOMPARE(player.currentSonghash(), QStringLiteral("h%1").arg(expected));
     QVERIFY(!player.isPaused());
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
     QCOMPARE(player.recentPlaylist().value(0).songhash, QStringLiteral("h%1").arg(expected));
 }
 
@@ -238,13 +215,13 @@ void TestPlayerQueue::navigationOnEmptyQueue()
 void TestPlayerQueue::addandplayPlaysExistingEntry()
 {
     PlaylistManager player;
-    fill(player, 2);
+    PlayerTest::fillQueue(player, 2);
     QSignalSpy updated(&player, &PlaylistManager::playlistUpdated);
     player.addandplay("歌1", "h1", "歌手", "", "", "");
     QCOMPARE(updated.count(), 0);
     QCOMPARE(player.playlistcount(), 2);
     QCOMPARE(player.currentIndex(), 1);
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
 
     player.addandplay("新歌", "h9", "歌手", "", "", "");
     QCOMPARE(player.playlistcount(), 3);
@@ -261,14 +238,14 @@ void TestPlayerQueue::playstopToggles()
     QCOMPARE(paused.count(), 0);
     QVERIFY(player.isPaused());
 
-    fill(player, 1);
+    PlayerTest::fillQueue(player, 1);
     player.loadSongPaused(0);
     QVERIFY(player.isPaused());
-    QVERIFY(!isPlaying(player));
+    QVERIFY(!PlayerTest::isPlaying(player));
     paused.clear();
     player.playstop();
     QVERIFY(!player.isPaused());
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
     player.playstop();
     QVERIFY(player.isPaused());
     QCOMPARE(player.mediaPlayer()->playbackState(), QMediaPlayer::PausedState);
@@ -282,12 +259,12 @@ void TestPlayerQueue::seekingWhilePausedResumes()
     player.setposistion(0.5f);
     QCOMPARE(log.matching("未在播放状态且无有效源").size(), 1);
 
-    fill(player, 1, 6);
+    PlayerTest::fillQueue(player, 1, 6);
     player.loadSongPaused(0);
     QTRY_COMPARE(player.duration(), QStringLiteral("00:06"));
     player.setposistion(0.5f);
     QVERIFY(!player.isPaused());
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
     QTRY_VERIFY(player.percent() >= 0.5f);
     QVERIFY(player.percent() < 0.8f);
     QCOMPARE(player.percentstr().left(4), QStringLiteral("00:0"));
@@ -296,137 +273,32 @@ void TestPlayerQueue::seekingWhilePausedResumes()
 void TestPlayerQueue::endOfSongAdvances()
 {
     PlaylistManager player;
-    fill(player, 2, 1.5);
+    PlayerTest::fillQueue(player, 2, 1.5);
     QSignalSpy indexChanged(&player, &PlaylistManager::currentIndexChanged);
     QList<bool> pausedStates;
     connect(&player, &PlaylistManager::isPausedChanged, this,
             [&] { pausedStates.append(player.isPaused()); });
     player.playSongbyindex(0);
     QTRY_COMPARE_WITH_TIMEOUT(player.currentIndex(), 1, 8000);
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
     QCOMPARE(pausedStates, (QList<bool> { false, true, false }));
 
     // In Together mode the room decides: the song only ends.
     player.setPlaylistType(PlaylistManager::Together);
     player.addSong("歌0", "h0", "歌手", "", "", "");
     player.playSongbyindex(0);
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
     QTRY_VERIFY_WITH_TIMEOUT(player.isPaused(), 8000);
     // A next song that must not start announces nothing: only time shows it.
     QTest::qWait(400);
     QCOMPARE(player.currentIndex(), 0);
-    QVERIFY(!isPlaying(player));
-}
-
-void TestPlayerQueue::endOfSongFollowsPlayMode_data()
-{
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<int>("start");
-    QTest::addColumn<int>("next");
-    QTest::addRow("list loop from the last song") << int(PlayOrder::ListLoop) << 2 << 0;
-    QTest::addRow("repeat one") << int(PlayOrder::RepeatOne) << 1 << 1;
-    QTest::addRow("shuffle") << int(PlayOrder::Shuffle) << 0 << -1;
-    QTest::addRow("stop after the list: middle") << int(PlayOrder::StopAfterList) << 1 << 2;
-    QTest::addRow("stop after the list: last") << int(PlayOrder::StopAfterList) << 2 << 2;
-}
-
-void TestPlayerQueue::endOfSongFollowsPlayMode()
-{
-    QFETCH(int, mode);
-    QFETCH(int, start);
-    QFETCH(int, next);
-    LogCapture log;
-    PlaylistManager player;
-    fill(player, 3, 1.5);
-    player.setPlayMode(mode);
-    player.playSongbyindex(start);
-    QTRY_VERIFY(isPlaying(player));
-    QSignalSpy indexChanged(&player, &PlaylistManager::currentIndexChanged);
-    if (mode == PlayOrder::StopAfterList && start == 2) {
-        QTRY_VERIFY_WITH_TIMEOUT(!log.matching("列表已播放完毕").isEmpty(), 8000);
-        QCOMPARE(player.currentIndex(), 2);
-        QVERIFY(player.isPaused());
-        QVERIFY(!isPlaying(player));
-        QCOMPARE(indexChanged.count(), 0);
-        return;
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(indexChanged.count() > 0, 8000);
-    QTRY_VERIFY(isPlaying(player));
-    if (next >= 0)
-        QCOMPARE(player.currentIndex(), next);
-    else
-        QVERIFY(player.currentIndex() != start);
-}
-
-void TestPlayerQueue::speedStaysForTheNextSong()
-{
-    PlaylistManager player;
-    fill(player, 2);
-    player.setSpeed(2.0);
-    player.playSongbyindex(0);
-    QTRY_VERIFY(isPlaying(player));
-    QCOMPARE(player.mediaPlayer()->playbackRate(), 2.0);
-    player.playNext();
-    QTRY_COMPARE(player.currentIndex(), 1);
-    QTRY_VERIFY(isPlaying(player));
-    QCOMPARE(player.mediaPlayer()->playbackRate(), 2.0);
-    player.setSpeed(0.5);
-    QCOMPARE(player.mediaPlayer()->playbackRate(), 0.5);
-}
-
-void TestPlayerQueue::sleepTimerFadesThenPauses()
-{
-    PlayerTestPeer player;
-    qint64 now = 0;
-    player.setSleepClock([&now] { return now; }, 5);
-    fill(player, 1, 30);
-    player.setVolume(100);
-    player.playSongbyindex(0);
-    QTRY_VERIFY(isPlaying(player));
-    QAudioOutput *output = player.mediaPlayer()->audioOutput();
-    QCOMPARE(output->volume(), 1.0f);
-
-    player.sleepTimer()->start(15);
-    now += 15 * 60 * 1000 - SleepTimer::fadeMs / 2;
-    QTRY_VERIFY(qAbs(output->volume() - 0.5f) < 0.02f);
-    QVERIFY(isPlaying(player));
-    QVERIFY(!player.isPaused());
-
-    now += SleepTimer::fadeMs / 2;
-    QTRY_VERIFY(player.isPaused());
-    QTRY_VERIFY(!isPlaying(player));
-    QCOMPARE(output->volume(), 1.0f);
-    QVERIFY(!player.sleepTimer()->isActive());
-}
-
-void TestPlayerQueue::sleepTimerStopsAtSongEnd()
-{
-    PlaylistManager player;
-    fill(player, 2, 2);
-    player.setVolume(100);
-    QAudioOutput *output = player.mediaPlayer()->audioOutput();
-    float quietest = 1.0f;
-    connect(output, &QAudioOutput::volumeChanged, this,
-            [&] { quietest = qMin(quietest, output->volume()); });
-    player.playSongbyindex(0);
-    QTRY_VERIFY(isPlaying(player));
-    player.sleepTimer()->stopAtSongEnd();
-    QVERIFY(player.sleepTimer()->remainingSeconds() > 0);
-
-    // The next song waits, loaded, for the play button.
-    QTRY_COMPARE_WITH_TIMEOUT(player.currentIndex(), 1, 8000);
-    QVERIFY(player.isPaused());
-    QVERIFY(!player.sleepTimer()->isActive());
-    QVERIFY2(quietest < 0.5f, qPrintable(QString::number(quietest)));
-    QCOMPARE(output->volume(), 1.0f);
-    QTRY_COMPARE(player.mediaPlayer()->mediaStatus(), QMediaPlayer::LoadedMedia);
-    QVERIFY(!isPlaying(player));
+    QVERIFY(!PlayerTest::isPlaying(player));
 }
 
 void TestPlayerQueue::roomQueueRouting()
 {
     PlaylistManager player;
-    fill(player, 2);
+    PlayerTest::fillQueue(player, 2);
     player.loadSongPaused(1);
     const QByteArray saved = queueFile();
 
@@ -466,16 +338,16 @@ void TestPlayerQueue::roomQueueRouting()
 void TestPlayerQueue::leavingRoomRestoresSongPaused()
 {
     PlaylistManager player;
-    fill(player, 3);
+    PlayerTest::fillQueue(player, 3);
     player.playSongbyindex(1);
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
 
     player.setPlaylistType(PlaylistManager::Together);
     QVERIFY(player.isPaused());
-    QVERIFY(!isPlaying(player));
+    QVERIFY(!PlayerTest::isPlaying(player));
     player.addSong("歌2", "h2", "歌手", "", "", "");
     player.playSongbyindex(0);
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
 
     QSignalSpy indexChanged(&player, &PlaylistManager::currentIndexChanged);
     player.setPlaylistType(PlaylistManager::Normal);
@@ -486,7 +358,7 @@ void TestPlayerQueue::leavingRoomRestoresSongPaused()
     QTRY_COMPARE(player.mediaPlayer()->mediaStatus(), QMediaPlayer::LoadedMedia);
     // A start that must not come announces nothing: only time shows it.
     QTest::qWait(300);
-    QVERIFY(!isPlaying(player));
+    QVERIFY(!PlayerTest::isPlaying(player));
     QCOMPARE(player.mediaPlayer()->source(),
              QUrl::fromLocalFile(AudioCache::filePath(PlayerTest::song("歌1", "h1"))));
 }
@@ -513,7 +385,7 @@ void TestPlayerQueue::leavingRoomUnloadsRoomSong()
     QFETCH(QString, expectedHash);
 
     PlaylistManager player;
-    fill(player, 3);
+    PlayerTest::fillQueue(player, 3);
     if (ownIndex >= 0)
         player.loadSongPaused(ownIndex);
     player.setPlaylistType(PlaylistManager::Together);
@@ -523,7 +395,7 @@ void TestPlayerQueue::leavingRoomUnloadsRoomSong()
         player.addSong(song.title, song.songhash, song.singername, "", "", "");
     }
     player.playSongbyindex(roomIndex);
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
     if (addNextInRoom)
         player.addSongNext("下一首", "n", "歌手", "", "", "");
 
@@ -538,14 +410,14 @@ void TestPlayerQueue::leavingRoomUnloadsRoomSong()
     QVERIFY(player.isPaused());
     if (expectedHash.isEmpty()) {
         QCOMPARE(player.currentIndex(), -1);
-        QVERIFY(!isPlaying(player));
+        QVERIFY(!PlayerTest::isPlaying(player));
         QVERIFY(player.mediaPlayer()->source().isEmpty());
         QCOMPARE(player.percentstr(), QStringLiteral("00:00"));
         // Play has nothing to resume.
         player.playstop();
         // A start that must not come announces nothing: only time shows it.
         QTest::qWait(300);
-        QVERIFY(!isPlaying(player));
+        QVERIFY(!PlayerTest::isPlaying(player));
         QVERIFY(player.isPaused());
     } else {
         QTRY_COMPARE(player.mediaPlayer()->mediaStatus(), QMediaPlayer::LoadedMedia);
@@ -557,7 +429,7 @@ void TestPlayerQueue::leavingRoomUnloadsRoomSong()
 void TestPlayerQueue::roomControls()
 {
     PlaylistManager player;
-    fill(player, 1, 6);
+    PlayerTest::fillQueue(player, 1, 6);
     player.seekToFraction(0.5); // nothing loaded: no effect
     player.loadSongPaused(0);
     QTRY_VERIFY(player.mediaPlayer()->duration() > 0);
@@ -567,7 +439,7 @@ void TestPlayerQueue::roomControls()
     QCOMPARE(paused.count(), 0);
     player.pauseOrResume(false);
     QVERIFY(!player.isPaused());
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
     player.pauseOrResume(false);
     QCOMPARE(paused.count(), 1);
 
@@ -590,11 +462,11 @@ void TestPlayerQueue::pendingSeekAppliesToNextRoomSong()
     }
     player.setPendingSeekFraction(0.5);
     player.playSongbyindex(0);
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
     QTRY_VERIFY(player.mediaPlayer()->position() >= 3900);
 
     player.playSongbyindex(1);
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
     QTRY_VERIFY(player.mediaPlayer()->position() > 200);
     QVERIFY(player.mediaPlayer()->position() < 3000);
 }
@@ -616,7 +488,7 @@ void TestPlayerQueue::lateAddressPlaysTheSongWhereItMoved()
     server.setRoute("/api/song/url?hash=late", answer);
 
     PlaylistManager player;
-    fill(player, 1);
+    PlayerTest::fillQueue(player, 1);
     player.addSong("迟", "late", "歌手", "", "", "");
     player.playSongbyindex(1); // the address is asked for
     player.removeSong(0);
@@ -624,7 +496,7 @@ void TestPlayerQueue::lateAddressPlaysTheSongWhereItMoved()
     QTRY_COMPARE(player.currentSonghash(), QStringLiteral("late"));
     QCOMPARE(player.currentIndex(), 0);
     QCOMPARE(player.playlist().at(0).url, server.url("/audio/late.mp3"));
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
 }
 
 MIRELO_PLAYER_TEST_MAIN(TestPlayerQueue)

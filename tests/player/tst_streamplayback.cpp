@@ -52,10 +52,6 @@ private slots:
 private:
     void serveSong(const QString &hash, const QString &audioPath,
                    const StreamingHttpServer::Route &route);
-    static bool isPlaying(const PlaylistManager &player)
-    {
-        return player.mediaPlayer()->playbackState() == QMediaPlayer::PlayingState;
-    }
     QStringList cacheEntries() const
     {
         return QDir(m_cache->path()).entryList(QDir::Files | QDir::NoDotAndDotDot);
@@ -159,7 +155,7 @@ void TestStreamPlayback::slowSongStartsAtThresholdAndCompletes()
     QCOMPARE(file.readAll(), mp3);
     QCOMPARE(QFileInfo(file.fileName()).fileName(), QStringLiteral("big.mp3"));
 
-    QVERIFY(isPlaying(player));
+    QVERIFY(PlayerTest::isPlaying(player));
     const qint64 before = player.mediaPlayer()->position();
     QTRY_VERIFY(player.mediaPlayer()->position() > before + 300);
     for (const auto &args : status)
@@ -203,7 +199,7 @@ void TestStreamPlayback::catchingUpWithDownloadBuffersAndResumes()
     m_server->release("/audio/slow.mp3");
     QTRY_COMPARE(player.downloadProgress(), 1.0);
     QVERIFY(!player.isBuffering());
-    QVERIFY(isPlaying(player));
+    QVERIFY(PlayerTest::isPlaying(player));
     QTRY_VERIFY(player.mediaPlayer()->position() > heldAt + 300);
     QCOMPARE(paused.count(), pausedSignals);
     QCOMPARE(buffering, (QList<bool> { false, true, false }));
@@ -214,7 +210,7 @@ void TestStreamPlayback::catchingUpWithDownloadBuffersAndResumes()
     // the same song, now played from the finished cache file).
     QSignalSpy indexChanged(&player, &PlaylistManager::currentIndexChanged);
     QTRY_COMPARE_WITH_TIMEOUT(indexChanged.count(), 1, 8000);
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
     QCOMPARE(player.mediaPlayer()->source(),
              QUrl::fromLocalFile(AudioCache::filePath(PlayerTest::song("慢", "slow"))));
     QCOMPARE(m_server->requestCount("/audio/slow.mp3"), 1);
@@ -246,7 +242,7 @@ void TestStreamPlayback::replyWithoutLengthNeverBuffers()
     // 1.0 while nothing downloads, 0 from the start of the download to its end.
     QCOMPARE(progress, (QList<double> { 1.0, 0.0, 1.0 }));
     QVERIFY(!everBuffering);
-    QVERIFY(isPlaying(player));
+    QVERIFY(PlayerTest::isPlaying(player));
     QTRY_VERIFY(player.mediaPlayer()->position() > 1500);
     for (const auto &args : status)
         QVERIFY(args.first().value<QMediaPlayer::MediaStatus>() != QMediaPlayer::EndOfMedia);
@@ -305,7 +301,7 @@ void TestStreamPlayback::otherSongChosenMidDownload()
     // A switch that must not come announces nothing: only time shows it.
     QTest::qWait(200);
     QCOMPARE(player.mediaPlayer()->source(), secondSource);
-    QVERIFY(isPlaying(player));
+    QVERIFY(PlayerTest::isPlaying(player));
     QCOMPARE(player.downloadProgress(), 1.0);
     QCOMPARE(progress.count(), 0);
     QCOMPARE(song.count(), 0);
@@ -416,7 +412,7 @@ void TestStreamPlayback::chosenSongIsShownBeforeItPlays()
     player.addSong(first.title, first.songhash, first.singername, redCover, "", "");
     player.addSong("第二", "second", "另一位歌手", blueCover, "", "");
     player.playSongbyindex(0);
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
     QCOMPARE(player.dominantColor(), CoverColor::nameOf(CoverColor::dominantColorOf(red)));
 
     QStringList shown;
@@ -461,7 +457,7 @@ void TestStreamPlayback::songPlaysOnlyItsOwnCacheFile()
 
     PlayerTestPeer player;
     player.addandplay("同名", "own", "歌手", "", "", "");
-    QTRY_VERIFY_WITH_TIMEOUT(isPlaying(player), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(PlayerTest::isPlaying(player), 10000);
     QCOMPARE(m_server->requestCount("/audio/own.mp3"), 1);
     const SongInfo song = PlayerTest::song("同名", "own");
     QCOMPARE(QFileInfo(AudioCache::filePath(song)).fileName(), QStringLiteral("own.mp3"));
@@ -483,7 +479,7 @@ void TestStreamPlayback::uncreatableCacheFileLeavesSongPaused()
     player.addSong(first.title, first.songhash, first.singername, "", "", "");
     player.addSong("第二", "second", "歌手", "", "", "");
     player.playSongbyindex(0);
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
     QVERIFY(!player.isPaused());
 
     // A plain file where the cache folder should be.
@@ -501,7 +497,7 @@ void TestStreamPlayback::uncreatableCacheFileLeavesSongPaused()
     QCOMPARE(player.currentIndex(), 1);
     const QString message = notice.first().first().toString();
     QVERIFY2(message.contains("第二") && message.contains("缓存"), qPrintable(message));
-    QVERIFY(!isPlaying(player));
+    QVERIFY(!PlayerTest::isPlaying(player));
     QCOMPARE(m_server->requestCount("/audio/second.mp3"), 0);
 }
 
@@ -540,13 +536,13 @@ void TestStreamPlayback::stalledDownloadIsRepaired()
     if (repaired) {
         QTRY_COMPARE_WITH_TIMEOUT(player.repairCount(), 1, 10000);
         QTRY_COMPARE(player.mediaPlayer()->source(), QUrl(m_server->url("/audio/stall.mp3")));
-        QTRY_VERIFY(isPlaying(player));
+        QTRY_VERIFY(PlayerTest::isPlaying(player));
         QTRY_VERIFY(cacheEntries().filter(".part").isEmpty());
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(AudioCache::filePath(PlayerTest::song("", "stall"))),
                                  10000);
         QCOMPARE(player.repairCount(), 0);
-        QTRY_VERIFY(isPlaying(player));
+        QTRY_VERIFY(PlayerTest::isPlaying(player));
     }
 }
 
@@ -588,7 +584,7 @@ void TestStreamPlayback::downloadWithoutLengthIsCachedOnlyWhenWhole()
 
     PlayerTestPeer player;
     player.addandplay(song.title, song.songhash, song.singername, "", "", song.duration);
-    QTRY_VERIFY_WITH_TIMEOUT(isPlaying(player), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(PlayerTest::isPlaying(player), 15000);
     QTRY_COMPARE_WITH_TIMEOUT(player.downloadProgress(), 1.0, 15000);
     QTRY_VERIFY(player.mediaPlayer()->position() > 500);
     QTRY_VERIFY(cacheEntries().filter(".part").isEmpty());

@@ -21,11 +21,6 @@
 
 namespace {
 
-bool isPlaying(const PlaylistManager &player)
-{
-    return player.mediaPlayer()->playbackState() == QMediaPlayer::PlayingState;
-}
-
 bool hasSource(const PlaylistManager &player)
 {
     return player.mediaPlayer()->sourceDevice() || !player.mediaPlayer()->source().isEmpty();
@@ -154,7 +149,7 @@ void TestTogetherPlayback::cachedSongStartsAtRoomPosition()
     QCOMPARE(player.togetherplaylist().at(0).songhash, "c1");
     QCOMPARE(player.recentPlaylist().at(0).songhash, "c1");
     QCOMPARE(log.matching("一起听 - 使用本地缓存:").size(), 1);
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
     QTRY_VERIFY(player.mediaPlayer()->position() >= 7800);
     QVERIFY(player.mediaPlayer()->position() < 12000);
     QVERIFY(!player.isPaused());
@@ -184,7 +179,7 @@ void TestTogetherPlayback::tooSmallCacheFileIsFetchedAgain()
     if (fetched) {
         QCOMPARE(log.matching("一起听 - 缓存文件过小，删除并重新下载:").size(), 1);
         QTRY_COMPARE(fileBytes(AudioCache::filePath(song)), audio);
-        QTRY_VERIFY(isPlaying(player));
+        QTRY_VERIFY(PlayerTest::isPlaying(player));
         QCOMPARE(m_server->requestCount("/audio/s1.mp3"), 1);
     } else {
         QCOMPARE(log.matching("一起听 - 使用本地缓存:").size(), 1);
@@ -212,7 +207,7 @@ void TestTogetherPlayback::smallSongStartsWhenTransferEnds()
     QTRY_VERIFY(player.downloadProgress() > 0.2);
     QVERIFY(!hasSource(player));
     QVERIFY(player.downloadProgress() < 1.0);
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
     QCOMPARE(player.downloadProgress(), 1.0);
     QCOMPARE(fileBytes(AudioCache::filePath(song)), audio);
     // A seek that must not come announces nothing: only time shows it.
@@ -235,11 +230,11 @@ void TestTogetherPlayback::newSongWhileOldOneDownloads()
     PlaylistManager player;
     player.setPlaylistType(PlaylistManager::Together);
     play(player, first, url);
-    QTRY_VERIFY(isPlaying(player)); // handed over at the threshold, still downloading
+    QTRY_VERIFY(PlayerTest::isPlaying(player)); // handed over at the threshold, still downloading
     QVERIFY(player.downloadProgress() < 1.0);
 
     play(player, second, QString());
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
     const QUrl secondSource = player.mediaPlayer()->source();
     QCOMPARE(secondSource, QUrl::fromLocalFile(AudioCache::filePath(second)));
     QCOMPARE(player.downloadProgress(), 1.0);
@@ -261,7 +256,7 @@ void TestTogetherPlayback::repeatedRequestIsIgnored()
     PlaylistManager player;
     player.setPlaylistType(PlaylistManager::Together);
     play(player, song, QString());
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
     LogCapture log;
     QSignalSpy index(&player, &PlaylistManager::currentIndexChanged);
     play(player, song, QString());
@@ -282,7 +277,7 @@ void TestTogetherPlayback::withoutAddressTheSongStreams()
     player.setPlaylistType(PlaylistManager::Together);
     play(player, song, QString());
     QVERIFY(player.isPaused());
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
     QVERIFY(!player.isPaused());
     QCOMPARE(player.mediaPlayer()->source(), QUrl(url));
     QCOMPARE(m_server->requestCount("/api/song/url?hash=st"), 1);
@@ -321,7 +316,7 @@ void TestTogetherPlayback::damagedCacheFileIsReplaced()
     play(player, song, url);
     QTRY_COMPARE(log.matching("一起听 - 缓存文件损坏，删除并重新下载:").size(), 1);
     QTRY_COMPARE(fileBytes(AudioCache::filePath(song)), audio);
-    QTRY_VERIFY(isPlaying(player));
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
     QCOMPARE(m_server->requestCount("/audio/bad.mp3"), 1);
 }
 
@@ -344,16 +339,16 @@ void TestTogetherPlayback::roomDrivesTwoPlayers()
     QCOMPARE(playerA.type(), PlaylistManager::Together);
 
     a.addSongToTogether("第一首", "t1", "歌手", "专辑", "0:40", "");
-    QTRY_VERIFY(isPlaying(playerA) && isPlaying(playerB));
+    QTRY_VERIFY(PlayerTest::isPlaying(playerA) && PlayerTest::isPlaying(playerB));
     QCOMPARE(playerB.currentSonghash(), "t1");
     QCOMPARE(playerB.togetherplaylist().size(), 1);
 
     // Pause and resume in the room reach the other player.
     a.pauseTogether();
-    QTRY_VERIFY(!isPlaying(playerB) && playerB.isPaused());
-    QTRY_VERIFY(!isPlaying(playerA));
+    QTRY_VERIFY(!PlayerTest::isPlaying(playerB) && playerB.isPaused());
+    QTRY_VERIFY(!PlayerTest::isPlaying(playerA));
     a.resumeTogether();
-    QTRY_VERIFY(isPlaying(playerB) && isPlaying(playerA));
+    QTRY_VERIFY(PlayerTest::isPlaying(playerB) && PlayerTest::isPlaying(playerA));
 
     // A member that drifts is pulled back by the progress broadcasts.
     QTRY_VERIFY(playerB.mediaPlayer()->position() > 1000);
@@ -367,14 +362,14 @@ void TestTogetherPlayback::roomDrivesTwoPlayers()
     QTRY_COMPARE(playerB.togetherplaylist().size(), 2);
     b.playNextTogether();
     QTRY_VERIFY(playerA.currentSonghash() == "t2" && playerB.currentSonghash() == "t2");
-    QTRY_VERIFY(isPlaying(playerA) && isPlaying(playerB));
+    QTRY_VERIFY(PlayerTest::isPlaying(playerA) && PlayerTest::isPlaying(playerB));
 
     // Leaving puts B back on its own queue, paused.
     b.disconnectFromServer();
     QCOMPARE(playerB.type(), PlaylistManager::Normal);
     QVERIFY(playerB.isPaused());
-    QTRY_VERIFY(!isPlaying(playerB));
-    QVERIFY(isPlaying(playerA));
+    QTRY_VERIFY(!PlayerTest::isPlaying(playerB));
+    QVERIFY(PlayerTest::isPlaying(playerA));
 }
 
 MIRELO_PLAYER_TEST_MAIN(TestTogetherPlayback)
