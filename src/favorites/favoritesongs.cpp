@@ -1,6 +1,7 @@
 #include "favoritesongs.h"
 
 #include "core/logging.h"
+#include "core/songrecord.h"
 #include "platform/cachedirectory.h"
 #include "player/playliststore.h"
 
@@ -36,13 +37,7 @@ bool FavoriteSongs::mark(const SongInfo &song)
 {
     if (song.songhash.isEmpty() || m_hashes.contains(song.songhash))
         return false;
-    SongInfo entry;
-    entry.title = song.title;
-    entry.songhash = song.songhash;
-    entry.singername = song.singername;
-    entry.union_cover = song.union_cover;
-    entry.album_name = song.album_name;
-    entry.duration = song.duration;
+    const SongInfo entry = SongRecord::listed(song);
     m_songs.prepend(entry);
     m_hashes.insert(entry.songhash);
     save();
@@ -54,14 +49,7 @@ bool FavoriteSongs::mark(const QString &title, const QString &songhash, const QS
                          const QString &union_cover, const QString &album_name,
                          const QString &duration)
 {
-    SongInfo song;
-    song.title = title;
-    song.songhash = songhash;
-    song.singername = singername;
-    song.union_cover = union_cover;
-    song.album_name = album_name;
-    song.duration = duration;
-    return mark(song);
+    return mark(SongRecord::make(title, songhash, singername, union_cover, album_name, duration));
 }
 
 bool FavoriteSongs::unmark(const QString &songhash)

@@ -2,6 +2,7 @@
 
 #include "core/durationtext.h"
 #include "core/logging.h"
+#include "core/songrecord.h"
 #include "growingfiledevice.h"
 #include "togetherplayback.h"
 
@@ -122,14 +123,7 @@ SongInfo PlaylistManager::makeSong(const QString &title, const QString &songhash
                                    const QString &singername, const QString &union_cover,
                                    const QString &album_name, const QString &duration)
 {
-    SongInfo song;
-    song.title = title;
-    song.songhash = songhash;
-    song.singername = singername;
-    song.union_cover = union_cover;
-    song.album_name = album_name;
-    song.duration = duration;
-    return song;
+    return SongRecord::make(title, songhash, singername, union_cover, album_name, duration);
 }
 
 // ---- queue ----------------------------------------------------------------

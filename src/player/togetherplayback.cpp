@@ -2,6 +2,7 @@
 
 #include "audiocache.h"
 #include "core/logging.h"
+#include "core/songrecord.h"
 #include "playbackstate.h"
 #include "playqueue.h"
 #include "roomsong.h"
@@ -10,23 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
-
-namespace {
-
-// What the recently played list keeps of a room song.
-SongInfo recentEntry(const SongInfo &song)
-{
-    SongInfo entry;
-    entry.title = song.title;
-    entry.songhash = song.songhash;
-    entry.singername = song.singername;
-    entry.union_cover = song.union_cover;
-    entry.album_name = song.album_name;
-    entry.duration = song.duration;
-    return entry;
-}
-
-} // namespace
 
 TogetherPlayback::TogetherPlayback(PlayQueue *queue, SongLoader *loader, PlaybackState *state,
                                    QObject *parent)
@@ -56,7 +40,7 @@ void TogetherPlayback::playRoomSong(const SongInfo &song)
     }
     m_state->setLastRoomSong(song.songhash);
     if (!song.songhash.isEmpty())
-        m_queue->addRecent(recentEntry(song));
+        m_queue->addRecent(SongRecord::listed(song));
     const int row = m_queue->appendRoom(song);
     if (!song.url.isEmpty())
         m_queue->setUrl(song.songhash, song.url);
