@@ -529,13 +529,9 @@ void TestAppUpdater::cancelMidDownload()
     QTRY_VERIFY(QFileInfo(path).size() > 0);
     QVERIFY(m_updater->downloadProgress() < 1.0);
 
-    m_updater->cancelDownload();
-    // Reported during the call, exactly once, as Qt's cancellation.
-    QCOMPARE(failed.count(), 1);
-    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("Operation canceled"));
-    QVERIFY(!m_updater->downloading());
-    QCOMPARE(m_updater->downloadProgress(), 0.0);
-    QVERIFY(!QFile::exists(path));
+    cancelLeavesNothing(failed, path);
+    if (QTest::currentTestFailed())
+        return;
 
     // Nothing of the cancelled download arrives after an answered check.
     offer("slow", QString::fromLatin1(md5Hex(body)));

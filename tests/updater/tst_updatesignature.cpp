@@ -225,12 +225,9 @@ void TestUpdateSignature::cancelWhileSignatureIsFetched()
     QVERIFY(m_updater->downloading());
     QVERIFY(QFile::exists(path));
 
-    m_updater->cancelDownload();
-    QCOMPARE(failed.count(), 1);
-    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("Operation canceled"));
-    QVERIFY(!m_updater->downloading());
-    QCOMPARE(m_updater->downloadProgress(), 0.0);
-    QVERIFY(!QFile::exists(path));
+    cancelLeavesNothing(failed, path);
+    if (QTest::currentTestFailed())
+        return;
     m_updater->installUpdate();
     QCOMPARE(failed.count(), 2);
     QCOMPARE(finished.count(), 0);

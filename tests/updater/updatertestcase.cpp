@@ -34,3 +34,13 @@ void UpdaterTestCase::endTest()
     m_updater.reset();
     m_temp.reset();
 }
+
+void UpdaterTestCase::cancelLeavesNothing(QSignalSpy &failed, const QString &path)
+{
+    m_updater->cancelDownload();
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("Operation canceled"));
+    QVERIFY(!m_updater->downloading());
+    QCOMPARE(m_updater->downloadProgress(), 0.0);
+    QVERIFY(!QFile::exists(path));
+}

@@ -8,6 +8,7 @@
 #include <QObject>
 
 class AppUpdater;
+class QSignalSpy;
 class QTemporaryDir;
 
 // An updater test program: one update server the program is pointed at, a
@@ -32,6 +33,10 @@ protected:
     {
         return QString::fromLatin1(m_publisher.signBase64(installer));
     }
+
+    // Cancels the running download: reported during the call, exactly once,
+    // as Qt's cancellation, with no progress and no file at path left.
+    void cancelLeavesNothing(QSignalSpy &failed, const QString &path);
 
     TestSigningKey m_publisher;
     std::unique_ptr<UpdateServer> m_server;
