@@ -17,7 +17,7 @@ packages=(
   libmp3lame-dev
   pulseaudio pulseaudio-utils dbus dbus-x11 gnome-keyring libsecret-1-0
   fonts-noto-cjk fontconfig xvfb xauth openssl libssl-dev
-  desktop-file-utils appstream dpkg-dev
+  desktop-file-utils appstream dpkg-dev playerctl
   libgtest-dev libbenchmark-dev
 )
 

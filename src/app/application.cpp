@@ -3,6 +3,7 @@
 #include "account/usermanager.h"
 #include "app/automationprobe.h"
 #include "app/networkcachefactory.h"
+#include "app/nowplayingcover.h"
 #include "app/nowplayingmediacontroller.h"
 #include "app/shapedimageprovider.h"
 #include "app/singleapplication.h"
@@ -131,6 +132,10 @@ Application::Application(QApplication &app, const CommandLine &options)
     m_probe = AutomationProbe::fromEnvironment(m_engine.get());
     if (m_probe)
         m_probe->addRoot(m_tray->trayIcon()->contextMenu());
+    QObject::connect(m_nowPlaying.get(), &NowPlayingMediaController::raiseRequested, m_tray.get(),
+                     &TrayHandler::onShowRequested);
+    QObject::connect(m_nowPlaying.get(), &NowPlayingMediaController::quitRequested, m_tray.get(),
+                     &TrayHandler::onQuitRequested);
 
     PlaylistManager *player = m_player.get();
     QObject::connect(&m_app, &QCoreApplication::aboutToQuit, player,
@@ -147,6 +152,7 @@ Application::~Application()
     m_updater.reset();
     m_lyricsConfig.reset();
     m_nowPlaying.reset();
+    m_cover.reset();
     m_websocket.reset();
     m_users.reset();
     m_saver.reset();
@@ -171,7 +177,9 @@ void Application::createControllers()
     m_saver = std::make_unique<SongSaver>();
     m_users = std::make_unique<UserManager>();
     m_websocket = std::make_unique<WebSocketClient>(m_player.get(), m_users.get());
-    m_nowPlaying = std::make_unique<NowPlayingMediaController>();
+    m_cover = std::make_unique<NowPlayingCover>(m_player.get());
+    m_nowPlaying = std::make_unique<NowPlayingMediaController>(m_player.get(), m_websocket.get(),
+                                                               m_cover.get());
     m_lyricsConfig = std::make_unique<LyricsConfigManager>();
     m_updater = std::make_unique<AppUpdater>(UpdateKey::builtIn());
 }

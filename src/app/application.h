@@ -16,6 +16,7 @@ class FavoriteSongs;
 class GetHostSearch;
 class LyricsConfigManager;
 class NetworkCacheFactory;
+class NowPlayingCover;
 class NowPlayingMediaController;
 class PlaylistManager;
 class Recommendation;
@@ -89,6 +90,7 @@ private:
     std::unique_ptr<SongSaver> m_saver;
     std::unique_ptr<UserManager> m_users;
     std::unique_ptr<WebSocketClient> m_websocket;
+    std::unique_ptr<NowPlayingCover> m_cover;
     std::unique_ptr<NowPlayingMediaController> m_nowPlaying;
     std::unique_ptr<LyricsConfigManager> m_lyricsConfig;
     std::unique_ptr<AppUpdater> m_updater;
