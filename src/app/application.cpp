@@ -7,6 +7,7 @@
 #include "app/nowplayingmediacontroller.h"
 #include "app/shapedimageprovider.h"
 #include "app/singleapplication.h"
+#include "app/songchangenotifier.h"
 #include "app/trayhandler.h"
 #include "catalogue/gethostsearch.h"
 #include "catalogue/httpgetrequesterhelper.h"
@@ -151,6 +152,7 @@ Application::~Application()
     m_desktopLyricsComponent.reset();
     m_updater.reset();
     m_lyricsConfig.reset();
+    m_songNotifier.reset();
     m_nowPlaying.reset();
     m_cover.reset();
     m_websocket.reset();
@@ -180,6 +182,7 @@ void Application::createControllers()
     m_cover = std::make_unique<NowPlayingCover>(m_player.get());
     m_nowPlaying = std::make_unique<NowPlayingMediaController>(m_player.get(), m_websocket.get(),
                                                                m_cover.get());
+    m_songNotifier = std::make_unique<SongChangeNotifier>(m_player.get(), m_cover.get());
     m_lyricsConfig = std::make_unique<LyricsConfigManager>();
     m_updater = std::make_unique<AppUpdater>(UpdateKey::builtIn());
 }
@@ -197,6 +200,7 @@ Controllers Application::controllers() const
     controllers.users = m_users.get();
     controllers.favorites = m_favorites.get();
     controllers.saver = m_saver.get();
+    controllers.songNotifier = m_songNotifier.get();
     return controllers;
 }
 
@@ -212,6 +216,7 @@ void Application::publish(QQmlContext *context, const Controllers &controllers)
     context->setContextProperty(QStringLiteral("userManager"), controllers.users);
     context->setContextProperty(QStringLiteral("favoriteSongs"), controllers.favorites);
     context->setContextProperty(QStringLiteral("songSaver"), controllers.saver);
+    context->setContextProperty(QStringLiteral("songNotifier"), controllers.songNotifier);
     context->setContextProperty(QStringLiteral("serviceBaseUrl"), ServiceSettings::serviceBase());
 }
 

@@ -22,6 +22,7 @@ class PlaylistManager;
 class Recommendation;
 class SearchComplex;
 class SingleApplication;
+class SongChangeNotifier;
 class SongSaver;
 class TrayHandler;
 class UserManager;
@@ -41,6 +42,7 @@ struct Controllers
     UserManager *users = nullptr;
     FavoriteSongs *favorites = nullptr;
     SongSaver *saver = nullptr;
+    SongChangeNotifier *songNotifier = nullptr;
 };
 
 // Creates every controller once, publishes them to the UI, loads the windows
@@ -92,6 +94,7 @@ private:
     std::unique_ptr<WebSocketClient> m_websocket;
     std::unique_ptr<NowPlayingCover> m_cover;
     std::unique_ptr<NowPlayingMediaController> m_nowPlaying;
+    std::unique_ptr<SongChangeNotifier> m_songNotifier;
     std::unique_ptr<LyricsConfigManager> m_lyricsConfig;
     std::unique_ptr<AppUpdater> m_updater;
     std::unique_ptr<QQmlComponent> m_desktopLyricsComponent;
