@@ -3,8 +3,10 @@
 #include "logging.h"
 
 #include <optional>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QSettings>
+#include <QSslCertificate>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -23,16 +25,56 @@ std::optional<Values> &cached()
     return values;
 }
 
-QString validated(const QString &raw, const QStringList &schemes, const char *fallback,
-                  const char *what)
+const QStringList serviceSchemes { QStringLiteral("http"), QStringLiteral("https") };
+const QStringList roomSchemes { QStringLiteral("ws"), QStringLiteral("wss") };
+
+QString trimmedAddress(const QString &raw)
 {
     QString value = raw.trimmed();
     while (value.endsWith(QLatin1Char('/')))
         value.chop(1);
+    return value;
+}
+
+bool isAcceptable(const QString &value, const QStringList &schemes)
+{
+    const QUrl url(value, QUrl::StrictMode);
+    return url.isValid() && !url.host().isEmpty() && schemes.contains(url.scheme());
+}
+
+const char *keyName(ServiceSettings::Key key)
+{
+    switch (key) {
+    case ServiceSettings::Key::ServiceBase:
+        return "service/base";
+    case ServiceSettings::Key::RoomServer:
+        return "service/roomServer";
+    case ServiceSettings::Key::RoomCaFile:
+        return "service/roomCaFile";
+    }
+    return "";
+}
+
+const char *variableName(ServiceSettings::Key key)
+{
+    switch (key) {
+    case ServiceSettings::Key::ServiceBase:
+        return "MIRELO_SERVICE_BASE";
+    case ServiceSettings::Key::RoomServer:
+        return "MIRELO_ROOM_SERVER";
+    case ServiceSettings::Key::RoomCaFile:
+        return "MIRELO_ROOM_CA_FILE";
+    }
+    return "";
+}
+
+QString validated(const QString &raw, const QStringList &schemes, const char *fallback,
+                  const char *what)
+{
+    const QString value = trimmedAddress(raw);
     if (value.isEmpty())
         return QString::fromLatin1(fallback);
-    const QUrl url(value, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() || !schemes.contains(url.scheme())) {
+    if (!isAcceptable(value, schemes)) {
         qCWarning(lcApp) << "Ignoring invalid" << what << "setting" << raw << "- using" << fallback;
         return QString::fromLatin1(fallback);
     }
@@ -49,27 +91,27 @@ const Values &values()
     if (file.status() != QSettings::NoError)
         qCWarning(lcApp) << "Cannot read settings file" << file.fileName() << "- using defaults";
 
-    QString base = file.value(QStringLiteral("service/base")).toString();
-    QString room = file.value(QStringLiteral("service/roomServer")).toString();
+    QString base = file.value(QLatin1String(keyName(ServiceSettings::Key::ServiceBase))).toString();
+    QString room = file.value(QLatin1String(keyName(ServiceSettings::Key::RoomServer))).toString();
     if (qEnvironmentVariableIsSet("MIRELO_SERVICE_BASE"))
         base = qEnvironmentVariable("MIRELO_SERVICE_BASE");
     if (qEnvironmentVariableIsSet("MIRELO_ROOM_SERVER"))
         room = qEnvironmentVariable("MIRELO_ROOM_SERVER");
-    QString roomCa = file.value(QStringLiteral("service/roomCaFile")).toString();
+    QString roomCa
+        = file.value(QLatin1String(keyName(ServiceSettings::Key::RoomCaFile))).toString();
     if (qEnvironmentVariableIsSet("MIRELO_ROOM_CA_FILE"))
         roomCa = qEnvironmentVariable("MIRELO_ROOM_CA_FILE");
 
     Values v;
-    v.serviceBase = validated(base, { QStringLiteral("http"), QStringLiteral("https") },
-                              ServiceSettings::defaultServiceBase, "service base");
+    v.serviceBase
+        = validated(base, serviceSchemes, ServiceSettings::defaultServiceBase, "service base");
     const QUrl secured = ServiceSettings::secured(QUrl(v.serviceBase));
     if (secured.scheme() != QUrl(v.serviceBase).scheme()) {
         qCWarning(lcApp) << "Service host" << secured.host()
                          << "is not on this machine; connecting over https";
         v.serviceBase = secured.toString(QUrl::FullyEncoded);
     }
-    v.roomServer = validated(room, { QStringLiteral("ws"), QStringLiteral("wss") },
-                             ServiceSettings::defaultRoomServer, "room server");
+    v.roomServer = validated(room, roomSchemes, ServiceSettings::defaultRoomServer, "room server");
     v.roomCaFile = roomCa.trimmed();
     slot = v;
     return *slot;
@@ -124,4 +166,53 @@ QUrl ServiceSettings::secured(const QUrl &url)
 void ServiceSettings::reload()
 {
     cached().reset();
+}
+
+QString ServiceSettings::problemWith(Key key, const QString &value)
+{
+    const QString trimmed = key == Key::RoomCaFile ? value.trimmed() : trimmedAddress(value);
+    if (trimmed.isEmpty())
+        return {};
+    switch (key) {
+    case Key::ServiceBase:
+        return isAcceptable(trimmed, serviceSchemes)
+            ? QString()
+            : QStringLiteral("请输入以 http:// 或 https:// 开头的完整地址");
+    case Key::RoomServer:
+        return isAcceptable(trimmed, roomSchemes)
+            ? QString()
+            : QStringLiteral("请输入以 ws:// 或 wss:// 开头的完整地址");
+    case Key::RoomCaFile:
+        if (!QFileInfo(trimmed).isFile())
+            return QStringLiteral("找不到该证书文件");
+        return QSslCertificate::fromPath(trimmed, QSsl::Pem).isEmpty()
+            ? QStringLiteral("该文件中没有 PEM 格式的证书")
+            : QString();
+    }
+    return {};
+}
+
+QString ServiceSettings::store(Key key, const QString &value)
+{
+    const QString problem = problemWith(key, value);
+    if (!problem.isEmpty())
+        return problem;
+    QSettings file(settingsFilePath(), QSettings::IniFormat);
+    const QString trimmed = key == Key::RoomCaFile ? value.trimmed() : trimmedAddress(value);
+    if (trimmed.isEmpty())
+        file.remove(QLatin1String(keyName(key)));
+    else
+        file.setValue(QLatin1String(keyName(key)), trimmed);
+    file.sync();
+    if (file.status() != QSettings::NoError) {
+        qCWarning(lcApp) << "Cannot write settings file" << file.fileName();
+        return QStringLiteral("无法写入设置文件");
+    }
+    reload();
+    return {};
+}
+
+bool ServiceSettings::isOverridden(Key key)
+{
+    return qEnvironmentVariableIsSet(variableName(key));
 }

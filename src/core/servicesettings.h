@@ -9,6 +9,8 @@
 class ServiceSettings
 {
 public:
+    enum class Key { ServiceBase, RoomServer, RoomCaFile };
+
     // The service base, over https unless its host is this machine.
     static QString serviceBase();
     static QString roomServer();
@@ -25,6 +27,15 @@ public:
     static QUrl secured(const QUrl &url);
     // Drops the cached values so the next call reads file and environment again.
     static void reload();
+
+    // Why value cannot be kept for key, in words for the user; empty when it
+    // can. An empty value stands for the default.
+    static QString problemWith(Key key, const QString &value);
+    // Writes an acceptable value to the settings file and reloads; returns
+    // problemWith(), or why the file could not be written.
+    static QString store(Key key, const QString &value);
+    // Its environment variable is set, so the file's value is not used.
+    static bool isOverridden(Key key);
 
     static constexpr const char *defaultServiceBase = "http://127.0.0.1:3000/api";
     static constexpr const char *defaultRoomServer = "ws://127.0.0.1:3001";

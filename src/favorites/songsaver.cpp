@@ -136,9 +136,9 @@ bool SongSaver::save(const SongInfo &song)
     }
     m_waiting.append(song);
     // The cache folder changes when a finished download takes its final name.
-    if (!m_watcher.directories().contains(CacheDirectory::path())) {
+    if (!m_watcher.directories().contains(CacheDirectory::mediaPath())) {
         AudioCache::ensureDirectory();
-        m_watcher.addPath(CacheDirectory::path());
+        m_watcher.addPath(CacheDirectory::mediaPath());
     }
     qCDebug(lcFavorites) << "等待下载完成后保存:" << song.songhash;
     emit waiting(song.title);

@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "platform/cachedirectory.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,7 +33,8 @@ QString filePath(const QString &songhash)
 {
     if (!isSafeHash(songhash))
         return {};
-    return CacheDirectory::filePath(QStringLiteral("lyrics_") + songhash + QStringLiteral(".json"));
+    return CacheDirectory::mediaFilePath(QStringLiteral("lyrics_") + songhash
+                                         + QStringLiteral(".json"));
 }
 
 QString load(const QString &songhash)
@@ -60,7 +62,7 @@ void save(const QString &songhash, const QString &lyric)
         qCWarning(lcLyrics) << "歌曲标识不能用作缓存文件名，歌词不缓存";
         return;
     }
-    CacheDirectory::ensure();
+    QDir().mkpath(CacheDirectory::mediaPath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return;

@@ -3,7 +3,14 @@
 #include "core/logging.h"
 
 #include <QDir>
+#include <QMutex>
 #include <QStandardPaths>
+
+namespace {
+// Read by download threads too.
+QMutex mediaMutex;
+QString mediaFolder;
+} // namespace
 
 QString CacheDirectory::path()
 {
@@ -34,4 +41,21 @@ bool CacheDirectory::ensure()
 QString CacheDirectory::filePath(const QString &fileName)
 {
     return path() + QLatin1Char('/') + fileName;
+}
+
+QString CacheDirectory::mediaPath()
+{
+    QMutexLocker lock(&mediaMutex);
+    return mediaFolder.isEmpty() ? path() : mediaFolder;
+}
+
+QString CacheDirectory::mediaFilePath(const QString &fileName)
+{
+    return mediaPath() + QLatin1Char('/') + fileName;
+}
+
+void CacheDirectory::setMediaPath(const QString &folder)
+{
+    QMutexLocker lock(&mediaMutex);
+    mediaFolder = folder.isEmpty() ? QString() : QDir::cleanPath(folder);
 }

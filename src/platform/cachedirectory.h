@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// The one folder holding audio, lyrics, queue, recent list, account caches
-// and the desktop-lyrics settings.
+// The one folder holding the queue, recent list, account caches and the
+// settings files, and by default also the songs and lyrics, which the user
+// may move to a folder of their choice (mediaPath()).
 class CacheDirectory
 {
 public:
@@ -14,4 +15,11 @@ public:
     static bool ensure();
     // path() + "/" + fileName.
     static QString filePath(const QString &fileName);
+
+    // Where songs and lyrics are kept: path() unless another folder was set.
+    static QString mediaPath();
+    // mediaPath() + "/" + fileName.
+    static QString mediaFilePath(const QString &fileName);
+    // An empty folder restores path(). Only the cache manager moves the files.
+    static void setMediaPath(const QString &folder);
 };

@@ -32,7 +32,7 @@ QString AudioCache::fileName(const SongInfo &song)
 QString AudioCache::filePath(const SongInfo &song)
 {
     const QString name = fileName(song);
-    return name.isEmpty() ? QString() : CacheDirectory::filePath(name);
+    return name.isEmpty() ? QString() : CacheDirectory::mediaFilePath(name);
 }
 
 bool AudioCache::isCached(const SongInfo &song)
@@ -43,7 +43,7 @@ bool AudioCache::isCached(const SongInfo &song)
 
 bool AudioCache::ensureDirectory()
 {
-    const QString dir = CacheDirectory::path();
+    const QString dir = CacheDirectory::mediaPath();
     if (QFileInfo(dir).isDir())
         return true;
     if (QDir().mkpath(dir))
@@ -73,7 +73,7 @@ bool AudioCache::commit(const QString &temporaryPath, const QString &finalPath)
 int AudioCache::removeOrphanedParts()
 {
     static const QRegularExpression writer(QStringLiteral("\\.(\\d+)-\\d+\\.part$"));
-    const QDir dir(CacheDirectory::path());
+    const QDir dir(CacheDirectory::mediaPath());
     int removed = 0;
     const QStringList parts = dir.entryList({ QStringLiteral("*.part") }, QDir::Files);
     for (const QString &name : parts) {

@@ -1,13 +1,11 @@
 #include "playbacksettings.h"
 
+#include "core/jsonfile.h"
 #include "core/logging.h"
 #include "platform/cachedirectory.h"
 
 #include <QAudio>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -107,10 +105,7 @@ void PlaybackSettings::changed()
 
 void PlaybackSettings::load()
 {
-    QFile file(filePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject object = JsonFile::read(filePath());
     if (object.value(volumeKey).isDouble())
         m_volume = qBound(0, object.value(volumeKey).toInt(), 100);
     m_muted = object.value(mutedKey).toBool(false);
@@ -127,13 +122,10 @@ void PlaybackSettings::load()
 void PlaybackSettings::save()
 {
     m_saveTimer.stop();
-    CacheDirectory::ensure();
     const QJsonObject object { { volumeKey, m_volume },
                                { mutedKey, m_muted },
                                { speedKey, m_speed },
                                { playModeKey, int(m_playMode) } };
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(QJsonDocument(object).toJson(QJsonDocument::Indented)) < 0 || !file.commit())
+    if (!JsonFile::write(filePath(), object))
         qCWarning(lcPlayer) << "无法保存播放设置到:" << filePath();
 }

@@ -46,6 +46,8 @@ private slots:
     void plainHttpOnlyOnThisMachine();
     void songAddressFollowsTheBase_data();
     void songAddressFollowsTheBase();
+    void storedOnlyWhenValid_data();
+    void storedOnlyWhenValid();
 
 private:
     void writeSettings(const QString &base, const QString &room);
@@ -256,6 +258,59 @@ void TestServiceSettings::songAddressFollowsTheBase()
         SongUrlFetcher::fetch(&network, &context, QStringLiteral("ABC"), [](const QString &) {});
     });
     QCOMPARE(sent.method + ' ' + sent.target, proxied);
+}
+
+void TestServiceSettings::storedOnlyWhenValid_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("accepted");
+    // What the program then uses; for a refused value the earlier one.
+    QTest::addColumn<QString>("inUse");
+    const int base = int(ServiceSettings::Key::ServiceBase);
+    const int room = int(ServiceSettings::Key::RoomServer);
+    const int ca = int(ServiceSettings::Key::RoomCaFile);
+    const QString earlierBase = QStringLiteral("http://127.0.0.1:4000/api");
+    const QString earlierRoom = QStringLiteral("ws://127.0.0.1:4001");
+    QTest::addRow("service on this machine")
+        << base << "http://localhost:5000/api/" << true << "http://localhost:5000/api";
+    QTest::addRow("remote service goes over https")
+        << base << "http://music.example.org/api" << true << "https://music.example.org/api";
+    QTest::addRow("service without scheme") << base << "music.example.org" << false << earlierBase;
+    QTest::addRow("service over ws") << base << "ws://127.0.0.1:3000" << false << earlierBase;
+    QTest::addRow("service back to the default")
+        << base << "  " << true << QString::fromLatin1(ServiceSettings::defaultServiceBase);
+    QTest::addRow("room over wss")
+        << room << "wss://rooms.example.org" << true << "wss://rooms.example.org";
+    QTest::addRow("room over http") << room << "http://127.0.0.1:3001" << false << earlierRoom;
+    QTest::addRow("room without host") << room << "ws://" << false << earlierRoom;
+    QTest::addRow("missing CA file") << ca << "/nonexistent/ca.pem" << false << "";
+    QTest::addRow("CA file without a certificate") << ca << "@settings" << false << "";
+}
+
+void TestServiceSettings::storedOnlyWhenValid()
+{
+    QFETCH(int, key);
+    QFETCH(QString, value);
+    QFETCH(bool, accepted);
+    QFETCH(QString, inUse);
+    writeSettings(QStringLiteral("http://127.0.0.1:4000/api"),
+                  QStringLiteral("ws://127.0.0.1:4001"));
+    // A file that exists but holds no certificate.
+    if (value == QLatin1String("@settings"))
+        value = ServiceSettings::settingsFilePath();
+    ServiceSettings::reload();
+
+    const auto field = static_cast<ServiceSettings::Key>(key);
+    QCOMPARE(ServiceSettings::problemWith(field, value).isEmpty(), accepted);
+    QCOMPARE(ServiceSettings::store(field, value).isEmpty(), accepted);
+    // As a restarted program reads it.
+    ServiceSettings::reload();
+    const QString used = field == ServiceSettings::Key::ServiceBase ? ServiceSettings::serviceBase()
+        : field == ServiceSettings::Key::RoomServer                 ? ServiceSettings::roomServer()
+                                                                    : ServiceSettings::roomCaFile();
+    QCOMPARE(used, inUse);
+    QVERIFY(!ServiceSettings::isOverridden(field));
 }
 
 QTEST_GUILESS_MAIN(TestServiceSettings)

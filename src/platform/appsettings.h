@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The listener's choices for the program as a whole, kept across runs in
+// "app_settings.json" in the cache folder: what closing the main window does,
+// how the program starts, song-change notifications and the size and place
+// of the song cache. Each change is written at once. The settings page also
+// reaches the service addresses through it, which ServiceSettings keeps in
+// its own file.
+class AppSettings : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool closeToTray READ closeToTray WRITE setCloseToTray NOTIFY closeToTrayChanged)
+    Q_PROPERTY(bool startMinimized READ startMinimized WRITE setStartMinimized NOTIFY
+                   startMinimizedChanged)
+    Q_PROPERTY(bool desktopLyricsAtStart READ desktopLyricsAtStart WRITE setDesktopLyricsAtStart
+                   NOTIFY desktopLyricsAtStartChanged)
+    Q_PROPERTY(bool songNotifications READ songNotifications WRITE setSongNotifications NOTIFY
+                   songNotificationsChanged)
+    Q_PROPERTY(QString serviceBase READ serviceBase NOTIFY serviceChanged)
+    Q_PROPERTY(QString roomServer READ roomServer NOTIFY serviceChanged)
+    Q_PROPERTY(QString roomCaFile READ roomCaFile NOTIFY serviceChanged)
+
+public:
+    // The service settings the page edits, as ServiceSettings::Key.
+    enum ServiceField { ServiceBase, RoomServer, RoomCaFile };
+    Q_ENUM(ServiceField)
+
+    static constexpr qint64 mebibyte = 1024 * 1024;
+    static constexpr qint64 defaultCacheLimit = 2048 * mebibyte;
+
+    // Reads filePath; a missing or damaged file gives the defaults.
+    explicit AppSettings(const QString &filePath = defaultFilePath(), QObject *parent = nullptr);
+
+    static QString defaultFilePath();
+    QString filePath() const { return m_filePath; }
+
+    // Closing the main window hides it in the tray (true) or quits.
+    bool closeToTray() const { return m_closeToTray; }
+    // Starts in the tray as with --minimized.
+    bool startMinimized() const { return m_startMinimized; }
+    bool desktopLyricsAtStart() const { return m_desktopLyricsAtStart; }
+    bool songNotifications() const { return m_songNotifications; }
+    // Bytes; 0 means no limit.
+    qint64 cacheLimit() const { return m_cacheLimit; }
+    // Empty for the default folder.
+    QString cacheFolder() const { return m_cacheFolder; }
+
+    void setCloseToTray(bool value);
+    void setStartMinimized(bool value);
+    void setDesktopLyricsAtStart(bool value);
+    void setSongNotifications(bool value);
+    // Negative values are ignored.
+    void setCacheLimit(qint64 bytes);
+    void setCacheFolder(const QString &folder);
+
+    QString serviceBase() const;
+    QString roomServer() const;
+    QString roomCaFile() const;
+    // Checks and keeps the value as the service settings do; returns why it
+    // was refused, empty once it is in use (new requests and connections
+    // use it, no restart needed).
+    Q_INVOKABLE QString setServiceValue(int field, const QString &value);
+    // An environment variable decides this value instead of the file.
+    Q_INVOKABLE bool isServiceValueOverridden(int field) const;
+
+signals:
+    void closeToTrayChanged();
+    void startMinimizedChanged();
+    void desktopLyricsAtStartChanged();
+    void songNotificationsChanged();
+    void cacheLimitChanged();
+    void cacheFolderChanged();
+    void serviceChanged();
+
+private:
+    void load();
+    void save() const;
+
+    const QString m_filePath;
+    bool m_closeToTray = true;
+    bool m_startMinimized = false;
+    bool m_desktopLyricsAtStart = true;
+    bool m_songNotifications = false;
+    qint64 m_cacheLimit = defaultCacheLimit;
+    QString m_cacheFolder;
+};
