@@ -20,9 +20,11 @@
 #include "favorites/favoritesongs.h"
 #include "favorites/songsaver.h"
 #include "lyrics/lyricsconfigmanager.h"
+#include "platform/appsettings.h"
 #include "platform/cachedirectory.h"
 #include "platform/desktopwindowhook.h"
 #include "platform/renderbackend.h"
+#include "player/cachemanager.h"
 #include "player/playlistmanager.h"
 #include "together/websocketclient.h"
 #include "updater/appupdater.h"
@@ -121,7 +123,7 @@ Application::Application(QApplication &app, const CommandLine &options)
     qRegisterMetaType<LyricLine>("LyricLine");
     publish(m_engine->rootContext(), controllers());
     createDesktopLyricsWindow();
-    loadMainWindow(!options.minimized);
+    loadMainWindow(!options.minimized && !m_settings->startMinimized());
 
     m_guard->setWindow(m_mainWindow);
 
@@ -130,6 +132,16 @@ Application::Application(QApplication &app, const CommandLine &options)
         trayIcon = QIcon::fromTheme(QStringLiteral("application-exit"));
     m_tray = std::make_unique<TrayHandler>(m_mainWindow, &m_app, trayIcon);
     m_tray->addSleepTimer(m_player->sleepTimer());
+    m_tray->setCloseToTray(m_settings->closeToTray());
+    AppSettings *settings = m_settings.get();
+    TrayHandler *tray = m_tray.get();
+    QObject::connect(settings, &AppSettings::closeToTrayChanged, tray,
+                     [settings, tray] { tray->setCloseToTray(settings->closeToTray()); });
+    QQmlContext *context = m_engine->rootContext();
+    QObject::connect(settings, &AppSettings::serviceChanged, context, [context] {
+        context->setContextProperty(QStringLiteral("serviceBaseUrl"),
+                                    ServiceSettings::serviceBase());
+    });
     m_probe = AutomationProbe::fromEnvironment(m_engine.get());
     if (m_probe)
         m_probe->addRoot(m_tray->trayIcon()->contextMenu());
@@ -160,6 +172,8 @@ Application::~Application()
     m_saver.reset();
     m_favorites.reset();
     m_player.reset();
+    m_cache.reset();
+    m_settings.reset();
     m_recommendation.reset();
     m_search.reset();
     m_hostSearch.reset();
@@ -171,10 +185,20 @@ Application::~Application()
 
 void Application::createControllers()
 {
+    m_settings = std::make_unique<AppSettings>();
+    // Before the player, which looks into the song cache as it starts.
+    m_cache = std::make_unique<CacheManager>(m_settings.get());
+    m_cache->setCoverFolder(NetworkCacheFactory::cacheDirectory());
     m_hostSearch = std::make_unique<GetHostSearch>();
     m_search = std::make_unique<SearchComplex>();
     m_recommendation = std::make_unique<Recommendation>();
     m_player = std::make_unique<PlaylistManager>();
+    PlaylistManager *player = m_player.get();
+    CacheManager *cache = m_cache.get();
+    QObject::connect(player, &PlaylistManager::cacheFileCompleted, cache,
+                     &CacheManager::downloadCompleted);
+    QObject::connect(player, &PlaylistManager::currentSongChanged, cache,
+                     [player, cache] { cache->setCurrentSong(player->currentSonghash()); });
     m_favorites = std::make_unique<FavoriteSongs>();
     m_saver = std::make_unique<SongSaver>();
     m_users = std::make_unique<UserManager>();
@@ -183,6 +207,11 @@ void Application::createControllers()
     m_nowPlaying = std::make_unique<NowPlayingMediaController>(m_player.get(), m_websocket.get(),
                                                                m_cover.get());
     m_songNotifier = std::make_unique<SongChangeNotifier>(m_player.get(), m_cover.get());
+    SongChangeNotifier *notifier = m_songNotifier.get();
+    AppSettings *settings = m_settings.get();
+    notifier->setEnabled(settings->songNotifications());
+    QObject::connect(settings, &AppSettings::songNotificationsChanged, notifier,
+                     [settings, notifier] { notifier->setEnabled(settings->songNotifications()); });
     m_lyricsConfig = std::make_unique<LyricsConfigManager>();
     m_updater = std::make_unique<AppUpdater>(UpdateKey::builtIn());
 }
@@ -201,6 +230,8 @@ Controllers Application::controllers() const
     controllers.favorites = m_favorites.get();
     controllers.saver = m_saver.get();
     controllers.songNotifier = m_songNotifier.get();
+    controllers.settings = m_settings.get();
+    controllers.cache = m_cache.get();
     return controllers;
 }
 
@@ -217,6 +248,8 @@ void Application::publish(QQmlContext *context, const Controllers &controllers)
     context->setContextProperty(QStringLiteral("favoriteSongs"), controllers.favorites);
     context->setContextProperty(QStringLiteral("songSaver"), controllers.saver);
     context->setContextProperty(QStringLiteral("songNotifier"), controllers.songNotifier);
+    context->setContextProperty(QStringLiteral("appSettings"), controllers.settings);
+    context->setContextProperty(QStringLiteral("cacheManager"), controllers.cache);
     context->setContextProperty(QStringLiteral("serviceBaseUrl"), ServiceSettings::serviceBase());
 }
 
@@ -229,7 +262,8 @@ void Application::createDesktopLyricsWindow()
         qCWarning(lcApp) << "Desktop lyrics window could not be created:"
                          << m_desktopLyricsComponent->errorString();
     if (auto *window = qobject_cast<QWindow *>(object)) {
-        window->show();
+        if (m_settings->desktopLyricsAtStart())
+            window->show();
         QObject::connect(
             window, &QWindow::visibleChanged, window,
             [window](bool visible) {

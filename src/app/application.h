@@ -10,7 +10,9 @@ class QApplication;
 class QQmlApplicationEngine;
 class QQmlComponent;
 class QQmlContext;
+class AppSettings;
 class AppUpdater;
+class CacheManager;
 class AutomationProbe;
 class FavoriteSongs;
 class GetHostSearch;
@@ -43,6 +45,8 @@ struct Controllers
     FavoriteSongs *favorites = nullptr;
     SongSaver *saver = nullptr;
     SongChangeNotifier *songNotifier = nullptr;
+    AppSettings *settings = nullptr;
+    CacheManager *cache = nullptr;
 };
 
 // Creates every controller once, publishes them to the UI, loads the windows
@@ -72,6 +76,8 @@ public:
     QObject *desktopLyricsWindow() const { return m_desktopLyrics; }
     TrayHandler *tray() const { return m_tray.get(); }
     PlaylistManager *player() const { return m_player.get(); }
+    AppSettings *settings() const { return m_settings.get(); }
+    CacheManager *cache() const { return m_cache.get(); }
     Controllers controllers() const;
 
 private:
@@ -84,6 +90,8 @@ private:
     std::unique_ptr<SingleApplication> m_guard;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<NetworkCacheFactory> m_cacheFactory;
+    std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<CacheManager> m_cache;
     std::unique_ptr<GetHostSearch> m_hostSearch;
     std::unique_ptr<SearchComplex> m_search;
     std::unique_ptr<Recommendation> m_recommendation;

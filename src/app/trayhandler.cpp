@@ -66,8 +66,11 @@ void TrayHandler::onActivated(QSystemTrayIcon::ActivationReason reason)
 bool TrayHandler::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Close && watched == m_window && !m_quitting) {
-        m_window->hide();
         event->ignore();
+        if (m_closeToTray)
+            m_window->hide();
+        else
+            QMetaObject::invokeMethod(this, &TrayHandler::onQuitRequested, Qt::QueuedConnection);
         return true;
     }
     if (event->type() == QEvent::ApplicationActivate && watched == m_application && m_window

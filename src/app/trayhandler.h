@@ -10,7 +10,8 @@
 class QMenu;
 class SleepTimer;
 
-// Closing the main window hides it; only the tray menu ends the program.
+// Closing the main window hides it, or quits when the listener chose so; the
+// tray menu always can end the program.
 class TrayHandler : public QObject
 {
     Q_OBJECT
@@ -22,6 +23,9 @@ public:
 
     QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
     bool isQuitting() const { return m_quitting; }
+    bool closeToTray() const { return m_closeToTray; }
+    // False: closing the main window quits like the tray's quit entry.
+    void setCloseToTray(bool hide) { m_closeToTray = hide; }
     // Adds the "定时关闭" submenu driving timer, which shows the time left.
     void addSleepTimer(SleepTimer *timer);
 
@@ -41,4 +45,5 @@ private:
     QSystemTrayIcon *m_trayIcon = nullptr;
     std::unique_ptr<QMenu> m_menu;
     bool m_quitting = false;
+    bool m_closeToTray = true;
 };

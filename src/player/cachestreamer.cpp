@@ -119,6 +119,10 @@ void CacheStreamer::onFinished(StreamDownload *download, bool complete)
         }
     }
     qCDebug(lcPlayer) << "下载完成:" << path;
+    // The file takes its final name just after this signal.
+    if (complete)
+        QMetaObject::invokeMethod(
+            this, [this, path] { emit downloadCompleted(path); }, Qt::QueuedConnection);
 }
 
 void CacheStreamer::setProgress(double progress)

@@ -59,6 +59,8 @@ signals:
     void playbackStarted(const QString &path, bool playing);
     // The current download failed while the player was reading its file.
     void streamBrokeOff();
+    // Any download, current or not, completed its cache file at path.
+    void downloadCompleted(const QString &path);
 
 private:
     void onHeaders(StreamDownload *download, qint64 total);

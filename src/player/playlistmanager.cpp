@@ -34,6 +34,8 @@ PlaylistManager::PlaylistManager(QObject *parent)
     , m_output(new PlaybackOutput(m_settings, m_sleep, m_loader, this))
 {
     connect(m_state, &PlaybackState::pausedChanged, this, &PlaylistManager::isPausedChanged);
+    connect(m_streamer, &CacheStreamer::downloadCompleted, this,
+            &PlaylistManager::cacheFileCompleted);
     connect(m_together, &TogetherPlayback::roomSongStarted, this, [this](const SongInfo &song) {
         updateDominantColor(song.union_cover);
         emit currentSongChanged();

@@ -192,6 +192,8 @@ signals:
     void playModeChanged();
     // A song could not be played; message says why, for the user.
     void playbackError(const QString &message);
+    // A song's download completed its cache file at path.
+    void cacheFileCompleted(const QString &path);
 
 private:
     const QList<SongInfo> &activeList() const { return m_queue->active(); }

@@ -14,7 +14,8 @@ class TestTray : public QObject
 
 private slots:
     void menuEntries();
-    void closeHides();
+    void closeHidesOrQuits_data();
+    void closeHidesOrQuits();
     void activationShows_data();
     void activationShows();
     void sleepTimerMenu_data();
@@ -34,17 +35,37 @@ void TestTray::menuEntries()
     QCOMPARE(tray.trayIcon()->toolTip(), QStringLiteral("Mirelo音乐"));
 }
 
-void TestTray::closeHides()
+void TestTray::closeHidesOrQuits_data()
 {
+    QTest::addColumn<bool>("closeToTray");
+    QTest::addRow("hide to tray") << true;
+    QTest::addRow("quit") << false;
+}
+
+void TestTray::closeHidesOrQuits()
+{
+    QFETCH(bool, closeToTray);
     QWindow window;
     TrayHandler tray(&window, qApp, QIcon());
+    QVERIFY(tray.closeToTray());
+    tray.setCloseToTray(closeToTray);
     window.show();
     QVERIFY(window.isVisible());
 
     QCloseEvent close;
     QCoreApplication::sendEvent(&window, &close);
-    QVERIFY(!window.isVisible());
     QVERIFY(!close.isAccepted());
+    if (closeToTray) {
+        QVERIFY(!window.isVisible());
+        QVERIFY(!tray.isQuitting());
+        QVERIFY(tray.trayIcon()->isVisible());
+        return;
+    }
+    // The quit follows from the event loop, as from the tray's entry.
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(tray.isQuitting());
+    QVERIFY(!window.isVisible());
+    QVERIFY(!tray.trayIcon()->isVisible());
 }
 
 void TestTray::activationShows_data()
