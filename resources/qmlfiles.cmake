@@ -16,6 +16,7 @@ set(MIRELO_QML_FILES
   Src/Bottompage/QueuePopupRow.qml
   Src/Bottompage/RotatingCover.qml
   Src/ComponentPage/Add_room_window.qml
+  Src/ComponentPage/ClearCacheDialog.qml
   Src/ComponentPage/ComplexPage.qml
   Src/ComponentPage/ComplexSkeleton.qml
   Src/ComponentPage/ComplexSongRow.qml
@@ -62,6 +63,12 @@ set(MIRELO_QML_FILES
   Src/ComponentPage/RoomTopBar.qml
   Src/ComponentPage/RoundedImage.qml
   Src/ComponentPage/SearchresultPage.qml
+  Src/ComponentPage/SettingsAddressRow.qml
+  Src/ComponentPage/SettingsButton.qml
+  Src/ComponentPage/SettingsOptionRow.qml
+  Src/ComponentPage/SettingsPage.qml
+  Src/ComponentPage/SettingsSection.qml
+  Src/ComponentPage/SettingsSwitchRow.qml
   Src/ComponentPage/SongActionButton.qml
   Src/ComponentPage/SongRowActionButton.qml
   Src/ComponentPage/ThinScrollBar.qml

@@ -31,10 +31,25 @@ bool isSafeHash(const QString &songhash)
 
 QString filePath(const QString &songhash)
 {
-    if (!isSafeHash(songhash))
+    // "lyrics_config.json" holds the desktop lyrics' settings.
+    if (songhash == QLatin1String("config") || !isSafeHash(songhash))
         return {};
     return CacheDirectory::mediaFilePath(QStringLiteral("lyrics_") + songhash
                                          + QStringLiteral(".json"));
+}
+
+QString songOfFile(const QString &fileName)
+{
+    static const QString prefix = QStringLiteral("lyrics_");
+    static const QString suffix = QStringLiteral(".json");
+    if (!fileName.startsWith(prefix) || !fileName.endsWith(suffix))
+        return {};
+    const QString songhash
+        = fileName.mid(prefix.size(), fileName.size() - prefix.size() - suffix.size());
+    // The desktop lyrics' settings share the folder and the prefix.
+    if (songhash == QLatin1String("config") || !isSafeHash(songhash))
+        return {};
+    return songhash;
 }
 
 QString load(const QString &songhash)

@@ -3,6 +3,7 @@
 #include "audiocache.h"
 #include "core/jsonfile.h"
 #include "core/logging.h"
+#include "lyrics/lyriccache.h"
 #include "platform/appsettings.h"
 #include "platform/cachedirectory.h"
 
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QThread>
+#include <QUrl>
 
 #include <algorithm>
 #include <memory>
@@ -21,7 +23,6 @@ namespace {
 const QLatin1String lastPlayedKey("lastPlayed");
 const QString songSuffix = QStringLiteral(".mp3");
 const QString partSuffix = QStringLiteral(".part");
-const QString lyricPrefix = QStringLiteral("lyrics_");
 
 // The song's hash when name is a complete song file of the cache, else "".
 QString songOf(const QString &name)
@@ -34,12 +35,12 @@ QString songOf(const QString &name)
 
 QString lyricFileName(const QString &songhash)
 {
-    return lyricPrefix + songhash + QStringLiteral(".json");
+    return QFileInfo(LyricCache::filePath(songhash)).fileName();
 }
 
 bool isLyricFile(const QString &name)
 {
-    return name.startsWith(lyricPrefix) && name.endsWith(QLatin1String(".json"));
+    return !LyricCache::songOfFile(name).isEmpty();
 }
 
 QFileInfoList cacheFiles(const QString &folder)
@@ -228,7 +229,10 @@ int CacheManager::clear()
 void CacheManager::moveTo(const QString &folder)
 {
     const QString source = CacheDirectory::mediaPath();
-    const QString target = QDir::cleanPath(QDir::fromNativeSeparators(folder.trimmed()));
+    // The folder dialog gives a file address.
+    const QUrl address(folder.trimmed());
+    const QString chosen = address.isLocalFile() ? address.toLocalFile() : folder.trimmed();
+    const QString target = QDir::cleanPath(QDir::fromNativeSeparators(chosen));
     auto refuse = [this](const QString &message) {
         QMetaObject::invokeMethod(
             this, [this, message] { emit moveFinished(false, message); }, Qt::QueuedConnection);

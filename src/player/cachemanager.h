@@ -66,8 +66,8 @@ public:
     // Removes every song, lyric and cover but the current song's and the
     // unfinished downloads; returns how many files went.
     Q_INVOKABLE int clear();
-    // Copies the cache into folder, switches to it and removes the old copy;
-    // moveFinished tells how it ended. On failure the old folder stays in use.
+    // Copies the cache into folder (a path or a file address), switches to it and removes the old
+    // copy; moveFinished tells how it ended. On failure the old folder stays in use.
     Q_INVOKABLE void moveTo(const QString &folder);
     // "350 MB", "1.5 GB", for the pages.
     Q_INVOKABLE static QString sizeText(qint64 bytes);

@@ -211,6 +211,7 @@ void TestCacheManager::clearKeepsTheCurrentSong()
     // Left by a writer that has ended.
     writeFile(cachePath("eee.mp3.999999999-1.part"), 5);
     writeFile(cachePath("player_settings.json"), 1);
+    writeFile(cachePath("lyrics_config.json"), 1);
     QTemporaryDir covers;
     QVERIFY(QDir(covers.path()).mkpath("data8/a"));
     writeFile(QDir(covers.path()).filePath("data8/a/cover.d"), 3);
@@ -229,6 +230,7 @@ void TestCacheManager::clearKeepsTheCurrentSong()
     QVERIFY(QFile::exists(cachePath(running)));
     QVERIFY(!QFile::exists(cachePath("eee.mp3.999999999-1.part")));
     QVERIFY(QFile::exists(cachePath("player_settings.json")));
+    QVERIFY(QFile::exists(cachePath("lyrics_config.json")));
     QCOMPARE(manager.coverBytes(), 0);
     QCOMPARE(manager.songBytes(), 15 * 1024);
     QCOMPARE(manager.lyricBytes(), 1024);

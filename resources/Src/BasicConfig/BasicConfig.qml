@@ -7,6 +7,7 @@ QtObject {
     readonly property string homePageUrl: "qrc:/Src/ComponentPage/HomePage.qml"
     readonly property string playlistDetailPageUrl: "qrc:/Src/ComponentPage/PlaylistDetailPage.qml"
     readonly property string searchResultPageUrl: "qrc:/Src/ComponentPage/SearchresultPage.qml"
+    readonly property string settingsPageUrl: "qrc:/Src/ComponentPage/SettingsPage.qml"
     // Base address of the music service, e.g. for serviceBase + "/search/hot".
     readonly property string serviceBase: typeof serviceBaseUrl === "string" ? serviceBaseUrl : ""
 

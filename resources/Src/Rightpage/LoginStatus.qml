@@ -140,6 +140,8 @@ Row {
         objectName: "settingsButton"
         anchors.verticalCenter: parent.verticalCenter
         iconSource: "qrc:/image/setting_line.png"
+        Accessible.name: "设置"
+        onClicked: BasicConfig.pushPage(BasicConfig.settingsPageUrl)
     }
 
     CircleIconButton {

@@ -1,0 +1,302 @@
+import QtQuick
+import QtQuick.Dialogs
+import "../BasicConfig"
+
+// The settings page: service addresses, theme, what closing and starting
+// do, notifications, and the song cache with its size limit, clearing and
+// moving.
+Item {
+    id: page
+
+    readonly property var settings: typeof appSettings !== "undefined" ? appSettings : null // qmllint disable unqualified
+    readonly property var cache: typeof cacheManager !== "undefined" ? cacheManager : null // qmllint disable unqualified
+    readonly property real windowWidth: typeof root !== "undefined" && root ? root.width : width // qmllint disable unqualified
+    readonly property int labelWidth: 150
+    // The outcome of the last cache action, for the line under the buttons.
+    property string cacheMessage: ""
+    property bool cacheMessageIsError: false
+    readonly property alias clearDialog: clearDialog
+    readonly property alias flickable: flickable
+
+    function limitOptions() {
+        if (!cache)
+            return []
+        return cache.limitChoices.map(bytes => ({
+                                                    "text": bytes > 0 ? cache.sizeText(bytes) : "不限制",
+                                                    "value": bytes
+                                                }))
+    }
+
+    function clearCache() {
+        const removed = cache.clear()
+        cacheMessageIsError = false
+        cacheMessage = "已清除 " + removed + " 个缓存文件"
+    }
+
+    objectName: "SettingsPage"
+
+    onVisibleChanged: {
+        if (visible && cache)
+            cache.refresh()
+    }
+    Component.onCompleted: {
+        if (cache)
+            cache.refresh()
+    }
+
+    Connections {
+        target: page.cache
+        ignoreUnknownSignals: true
+        function onMoveFinished(ok, message) {
+            page.cacheMessageIsError = !ok
+            page.cacheMessage = message
+        }
+    }
+
+    Flickable {
+        id: flickable
+        objectName: "settingsFlickable"
+        anchors.fill: parent
+        contentHeight: content.height + 2 * AppTheme.spacingXL
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        ThinScrollBar.vertical: ThinScrollBar {}
+
+        Column {
+            id: content
+            x: 0.025 * page.windowWidth
+            y: AppTheme.spacingLarge
+            width: flickable.width - 2 * x
+            spacing: AppTheme.spacingMedium
+
+            Text {
+                text: "设置"
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 22
+                font.bold: true
+                color: AppTheme.textPrimary
+            }
+
+            SettingsSection {
+                title: "服务"
+            }
+
+            SettingsAddressRow {
+                objectName: "serviceBaseRow"
+                width: content.width
+                labelWidth: page.labelWidth
+                label: "音乐服务地址"
+                field: 0
+                value: page.settings ? page.settings.serviceBase : ""
+                placeholder: "http://127.0.0.1:3000/api"
+                savedNote: "已保存，之后的请求使用新地址"
+            }
+
+            SettingsAddressRow {
+                objectName: "roomServerRow"
+                width: content.width
+                labelWidth: page.labelWidth
+                label: "一起听服务器"
+                field: 1
+                value: page.settings ? page.settings.roomServer : ""
+                placeholder: "ws://127.0.0.1:3001"
+                savedNote: "已保存，下次进入房间时生效"
+            }
+
+            SettingsAddressRow {
+                objectName: "roomCaFileRow"
+                width: content.width
+                labelWidth: page.labelWidth
+                label: "额外信任的证书"
+                field: 2
+                value: page.settings ? page.settings.roomCaFile : ""
+                placeholder: "PEM 证书文件路径，可留空"
+                savedNote: "已保存，下次连接时生效"
+            }
+
+            SettingsSection {
+                title: "外观"
+            }
+
+            SettingsOptionRow {
+                objectName: "themeOptions"
+                labelWidth: page.labelWidth
+                label: "主题"
+                options: [{
+                        "text": "深色",
+                        "value": true
+                    }, {
+                        "text": "浅色",
+                        "value": false
+                    }]
+                current: AppTheme.isDark
+                onChosen: value => {
+                              if (value !== AppTheme.isDark)
+                                  AppTheme.toggleTheme()
+                          }
+            }
+
+            SettingsSection {
+                title: "行为"
+            }
+
+            SettingsOptionRow {
+                objectName: "closeOptions"
+                labelWidth: page.labelWidth
+                label: "关闭主面板时"
+                options: [{
+                        "text": "最小化到托盘",
+                        "value": true
+                    }, {
+                        "text": "退出程序",
+                        "value": false
+                    }]
+                current: page.settings ? page.settings.closeToTray : true
+                onChosen: value => page.settings.closeToTray = value
+            }
+
+            SettingsSwitchRow {
+                objectName: "startMinimizedRow"
+                labelWidth: page.labelWidth
+                label: "启动时最小化到托盘"
+                note: "下次启动时生效"
+                checked: page.settings ? page.settings.startMinimized : false
+                onToggled: on => page.settings.startMinimized = on
+            }
+
+            SettingsSwitchRow {
+                objectName: "desktopLyricsRow"
+                labelWidth: page.labelWidth
+                label: "启动时显示桌面歌词"
+                note: "下次启动时生效"
+                checked: page.settings ? page.settings.desktopLyricsAtStart : true
+                onToggled: on => page.settings.desktopLyricsAtStart = on
+            }
+
+            SettingsSwitchRow {
+                objectName: "notificationsRow"
+                labelWidth: page.labelWidth
+                label: "切歌时桌面通知"
+                note: "显示封面、歌名和歌手"
+                checked: page.settings ? page.settings.songNotifications : false
+                onToggled: on => page.settings.songNotifications = on
+            }
+
+            SettingsSection {
+                title: "缓存"
+            }
+
+            Row {
+                spacing: AppTheme.spacingSmall
+
+                Text {
+                    width: page.labelWidth
+                    height: 32
+                    verticalAlignment: Text.AlignVCenter
+                    text: "缓存位置"
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 14
+                    color: AppTheme.textPrimary
+                }
+
+                Text {
+                    objectName: "cacheFolderText"
+                    width: content.width - page.labelWidth - moveButton.width - 2 * AppTheme.spacingSmall
+                    height: 32
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideMiddle
+                    text: page.cache ? page.cache.folder : ""
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 13
+                    color: AppTheme.textSecondary
+                    textFormat: Text.PlainText
+                }
+
+                SettingsButton {
+                    id: moveButton
+                    objectName: "moveCacheButton"
+                    text: page.cache && page.cache.moving ? "正在移动…" : "更改位置"
+                    enabled: page.cache !== null && !page.cache.moving
+                    onClicked: folderDialog.open()
+                }
+            }
+
+            Row {
+                spacing: AppTheme.spacingSmall
+
+                Text {
+                    width: page.labelWidth
+                    height: 24
+                    verticalAlignment: Text.AlignVCenter
+                    text: "已用空间"
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 14
+                    color: AppTheme.textPrimary
+                }
+
+                Text {
+                    objectName: "cacheUsageText"
+                    height: 24
+                    verticalAlignment: Text.AlignVCenter
+                    text: page.cache ? "歌曲 " + page.cache.sizeText(page.cache.songBytes) + "　·　歌词 "
+                                       + page.cache.sizeText(page.cache.lyricBytes) + "　·　封面 "
+                                       + page.cache.sizeText(page.cache.coverBytes) : ""
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 13
+                    color: AppTheme.textSecondary
+                }
+            }
+
+            SettingsOptionRow {
+                objectName: "cacheLimitOptions"
+                labelWidth: page.labelWidth
+                label: "缓存上限"
+                options: page.limitOptions()
+                current: page.cache ? page.cache.limit : 0
+                onChosen: value => page.cache.limit = value
+            }
+
+            Row {
+                spacing: AppTheme.spacingSmall
+
+                Item {
+                    width: page.labelWidth
+                    height: 1
+                }
+
+                SettingsButton {
+                    objectName: "clearCacheButton"
+                    text: "清除缓存"
+                    enabled: page.cache !== null && !page.cache.moving
+                    onClicked: clearDialog.open()
+                }
+            }
+
+            Text {
+                objectName: "cacheMessageText"
+                x: page.labelWidth + AppTheme.spacingSmall
+                width: content.width - x
+                visible: text !== ""
+                text: page.cacheMessage
+                wrapMode: Text.Wrap
+                font.family: AppTheme.fontFamily
+                font.pixelSize: 12
+                color: page.cacheMessageIsError ? AppTheme.errorColor : AppTheme.successColor
+                textFormat: Text.PlainText
+            }
+        }
+    }
+
+    ClearCacheDialog {
+        id: clearDialog
+        objectName: "clearCacheDialog"
+        onConfirmed: page.clearCache()
+    }
+
+    FolderDialog {
+        id: folderDialog
+        title: "选择新的缓存位置"
+        onAccepted: page.cache.moveTo("" + selectedFolder)
+    }
+}
