@@ -188,7 +188,7 @@ void Application::createControllers()
     m_settings = std::make_unique<AppSettings>();
     // Before the player, which looks into the song cache as it starts.
     m_cache = std::make_unique<CacheManager>(m_settings.get());
-    m_cache->setCoverFolder(NetworkCacheFactory::cacheDirectory());
+    m_cache->setCoverFolders({ NetworkCacheFactory::cacheDirectory(), NowPlayingCover::folder() });
     m_hostSearch = std::make_unique<GetHostSearch>();
     m_search = std::make_unique<SearchComplex>();
     m_recommendation = std::make_unique<Recommendation>();

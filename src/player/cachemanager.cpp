@@ -94,9 +94,9 @@ void CacheManager::setLimit(qint64 bytes)
     enforceLimit();
 }
 
-void CacheManager::setCoverFolder(const QString &folder)
+void CacheManager::setCoverFolders(const QStringList &folders)
 {
-    m_coverFolder = folder;
+    m_coverFolders = folders;
 }
 
 void CacheManager::setCurrentSong(const QString &songhash)
@@ -120,8 +120,8 @@ void CacheManager::refresh()
             lyrics += file.size();
     }
     qint64 covers = 0;
-    if (!m_coverFolder.isEmpty()) {
-        QDirIterator it(m_coverFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    for (const QString &coverFolder : std::as_const(m_coverFolders)) {
+        QDirIterator it(coverFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             it.next();
             covers += it.fileInfo().size();
@@ -209,10 +209,13 @@ int CacheManager::clear()
     }
     // Downloads of this run are still being written and stay.
     removed += AudioCache::removeOrphanedParts();
-    if (!m_coverFolder.isEmpty()) {
-        QDirIterator it(m_coverFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    for (const QString &coverFolder : std::as_const(m_coverFolders)) {
+        QDirIterator it(coverFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
-            if (removeFile(it.next()))
+            const QString path = it.next();
+            // The current song's cover copy is still shown by the desktop.
+            const bool current = !m_current.isEmpty() && it.fileInfo().baseName() == m_current;
+            if (!current && removeFile(path))
                 ++removed;
         }
     }

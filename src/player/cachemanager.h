@@ -50,8 +50,9 @@ public:
 
     // Also applies the new limit at once.
     void setLimit(qint64 bytes);
-    // The folder the picture cache of the pages lives in.
-    void setCoverFolder(const QString &folder);
+    // The folders pictures are kept in: the pages' picture cache and the
+    // copies of covers for the desktop.
+    void setCoverFolders(const QStringList &folders);
     // The song now playing: kept whatever the limit, and played now.
     void setCurrentSong(const QString &songhash);
 
@@ -96,7 +97,7 @@ private:
     AppSettings *m_settings = nullptr;
     QHash<QString, qint64> m_lastPlayed;
     QString m_current;
-    QString m_coverFolder;
+    QStringList m_coverFolders;
     qint64 m_songBytes = 0;
     qint64 m_lyricBytes = 0;
     qint64 m_coverBytes = 0;

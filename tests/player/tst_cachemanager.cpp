@@ -216,13 +216,16 @@ void TestCacheManager::clearKeepsTheCurrentSong()
     QVERIFY(QDir(covers.path()).mkpath("data8/a"));
     writeFile(QDir(covers.path()).filePath("data8/a/cover.d"), 3);
     writeFile(QDir(covers.path()).filePath("data8/b.d"), 3);
+    QTemporaryDir copies;
+    writeFile(QDir(copies.path()).filePath("aaa.png"), 2);
+    writeFile(QDir(copies.path()).filePath("bbb.png"), 2);
 
     CacheManager manager(m_settings.get());
-    manager.setCoverFolder(covers.path());
+    manager.setCoverFolders({ covers.path(), copies.path() });
     manager.setCurrentSong("bbb");
     manager.refresh();
-    QCOMPARE(manager.coverBytes(), 6 * 1024);
-    QCOMPARE(manager.clear(), 7);
+    QCOMPARE(manager.coverBytes(), 10 * 1024);
+    QCOMPARE(manager.clear(), 8);
 
     QCOMPARE(songsOnDisk(m_cache->path()), QStringList { "bbb" });
     QVERIFY(QFile::exists(cachePath("lyrics_bbb.json")));
@@ -231,7 +234,8 @@ void TestCacheManager::clearKeepsTheCurrentSong()
     QVERIFY(!QFile::exists(cachePath("eee.mp3.999999999-1.part")));
     QVERIFY(QFile::exists(cachePath("player_settings.json")));
     QVERIFY(QFile::exists(cachePath("lyrics_config.json")));
-    QCOMPARE(manager.coverBytes(), 0);
+    QCOMPARE(manager.coverBytes(), 2 * 1024);
+    QVERIFY(QFile::exists(QDir(copies.path()).filePath("bbb.png")));
     QCOMPARE(manager.songBytes(), 15 * 1024);
     QCOMPARE(manager.lyricBytes(), 1024);
     QVERIFY(manager.lastPlayed("bbb") > 0);

@@ -156,8 +156,10 @@ void TestSettingsPage::startChoicesAreKept()
     QTRY_VERIFY(settings->startMinimized());
     m_ui.click(QStringLiteral("desktopLyricsRowSwitch"));
     QTRY_VERIFY(!settings->desktopLyricsAtStart());
+    QVERIFY(!m_ui.eval(QStringLiteral("songNotifier.enabled")).toBool());
     m_ui.click(QStringLiteral("notificationsRowSwitch"));
     QTRY_VERIFY(settings->songNotifications());
+    QVERIFY(m_ui.eval(QStringLiteral("songNotifier.enabled")).toBool());
     QVERIFY(m_ui.findItem(QStringLiteral("notificationsRowSwitch"))->property("checked").toBool());
 }
 
