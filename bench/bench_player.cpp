@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QMediaPlayer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -79,9 +80,11 @@ void BM_PositionHandler(benchmark::State &state)
         state.SkipWithError("song or lyric not loaded");
         return;
     }
+    // The media player's position signal is what drives the lyrics while playing.
+    QMediaPlayer *media = player->mediaPlayer();
     qint64 position = 0;
     for (auto _ : state) {
-        player->handlePosition(position);
+        emit media->positionChanged(position);
         position = (position + 50) % length;
     }
     state.counters["lines"] = double(player->lyricLines().size());

@@ -32,6 +32,25 @@ ApplicationWindow {
         return object !== undefined && object !== null && object[member] !== undefined
     }
 
+    function openMiniPlayer() {
+        miniPlayerLoader.active = true
+        const mini = miniPlayerLoader.item
+        // Hiding the main window must not take the mini player with it.
+        mini.transientParent = null
+        mini.place()
+        mini.show()
+        mini.raise()
+        root.hide()
+    }
+
+    function closeMiniPlayer() {
+        if (miniPlayerLoader.item)
+            miniPlayerLoader.item.hide()
+        root.show()
+        root.raise()
+        root.requestActivate()
+    }
+
     function _startUp() {
         x = (Screen.width - width) / 2
         y = (Screen.height - height) / 2
@@ -226,6 +245,36 @@ ApplicationWindow {
         function onCheckFailed(error) {
             if (!root.autoCheckUpdate)
                 updateDialog.showCheckFailure(error)
+        }
+    }
+
+    KeyboardShortcuts {
+        player: playlistmanager
+        room: websocket
+        lyricsWindow: desktopLyricsWindow
+        nowPlayingOpen: root.lyricsOpened
+        onSearchRequested: {
+            root.lyricsOpened = false
+            BasicConfig.searchFocusRequested()
+        }
+        onCloseRequested: root.lyricsOpened = false
+        onHelpRequested: shortcutsHelp.open()
+        onMiniPlayerRequested: root.openMiniPlayer()
+    }
+
+    ShortcutsHelp {
+        id: shortcutsHelp
+        objectName: "shortcutsHelp"
+    }
+
+    Loader {
+        id: miniPlayerLoader
+        active: false
+        sourceComponent: MiniPlayer {
+            player: playlistmanager
+            room: websocket
+            settings: lyricsConfig
+            onReturnRequested: root.closeMiniPlayer()
         }
     }
 

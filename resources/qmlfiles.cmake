@@ -38,6 +38,7 @@ set(MIRELO_QML_FILES
   Src/ComponentPage/LocalMusicToolbar.qml
   Src/ComponentPage/LoginField.qml
   Src/ComponentPage/LoginPage.qml
+  Src/ComponentPage/MiniPlayer.qml
   Src/ComponentPage/PillButton.qml
   Src/ComponentPage/PlaylistDetailPage.qml
   Src/ComponentPage/PlaylistTrackRow.qml
@@ -112,11 +113,13 @@ set(MIRELO_QML_FILES
   Src/Rightpage/UserMenu.qml
   Src/Rightpage/UserMenuFact.qml
   Src/ToolWindow/CircleIconButton.qml
+  Src/ToolWindow/KeyboardShortcuts.qml
   Src/ToolWindow/NoteWindow.qml
   Src/ToolWindow/NoticeBadge.qml
   Src/ToolWindow/NoticeProgressTrack.qml
   Src/ToolWindow/NoticeSpinner.qml
   Src/ToolWindow/PanelFrame.qml
+  Src/ToolWindow/ShortcutsHelp.qml
   Src/ToolWindow/SongAddedToast.qml
   Src/ToolWindow/TintedIcon.qml
   Src/ToolWindow/TogetherNotices.qml
@@ -135,4 +138,5 @@ set(MIRELO_QML_EXTRA
   Src/ComponentPage/UserPlaylistData.js
   Src/Rightpage/SearchText.js
   Src/ToolWindow/Shaped.js
+  Src/ToolWindow/Shortcuts.js
 )

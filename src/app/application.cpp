@@ -142,6 +142,9 @@ Application::Application(QApplication &app, const CommandLine &options)
         context->setContextProperty(QStringLiteral("serviceBaseUrl"),
                                     ServiceSettings::serviceBase());
     });
+    QObject::connect(
+        m_tray.get(), &TrayHandler::miniPlayerRequested, m_mainWindow,
+        [window = m_mainWindow] { QMetaObject::invokeMethod(window, "openMiniPlayer"); });
     m_probe = AutomationProbe::fromEnvironment(m_engine.get());
     if (m_probe)
         m_probe->addRoot(m_tray->trayIcon()->contextMenu());

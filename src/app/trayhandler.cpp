@@ -15,15 +15,18 @@ TrayHandler::TrayHandler(QWindow *window, QObject *application, const QIcon &ico
     , m_menu(std::make_unique<QMenu>())
 {
     QAction *show = m_menu->addAction(QStringLiteral("显示主界面"));
+    QAction *mini = m_menu->addAction(QStringLiteral("迷你播放器"));
     m_menu->addSeparator();
     QAction *quit = m_menu->addAction(QStringLiteral("退出Mirelo音乐"));
     show->setObjectName(QStringLiteral("trayShowAction"));
     quit->setObjectName(QStringLiteral("trayQuitAction"));
+    mini->setObjectName(QStringLiteral("trayMiniPlayerAction"));
     m_trayIcon->setContextMenu(m_menu.get());
     m_trayIcon->setToolTip(QStringLiteral("Mirelo音乐"));
 
     connect(show, &QAction::triggered, this, &TrayHandler::onShowRequested);
     connect(quit, &QAction::triggered, this, &TrayHandler::onQuitRequested);
+    connect(mini, &QAction::triggered, this, &TrayHandler::miniPlayerRequested);
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, &TrayHandler::onActivated);
 
     if (m_window)
@@ -99,7 +102,7 @@ void TrayHandler::addSleepTimer(SleepTimer *timer)
     connect(cancel, &QAction::triggered, timer, &SleepTimer::cancel);
 
     const QList<QAction *> actions = m_menu->actions();
-    m_menu->insertMenu(actions.size() > 1 ? actions.at(1) : nullptr, menu);
+    m_menu->insertMenu(actions.size() > 2 ? actions.at(2) : nullptr, menu);
     auto update = [menu, cancel, timer, title] {
         cancel->setEnabled(timer->isActive());
         if (timer->atSongEnd())

@@ -29,6 +29,9 @@ public:
     // Adds the "定时关闭" submenu driving timer, which shows the time left.
     void addSleepTimer(SleepTimer *timer);
 
+signals:
+    void miniPlayerRequested();
+
 public slots:
     void onShowRequested();
     void onQuitRequested();

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPoint>
 #include <QSaveFile>
 #include <QScreen>
 
@@ -120,6 +121,8 @@ void LyricsConfigManager::applyDefaultGeometry()
     m_horizontalY = m_screenHeight - m_horizontalHeight - 50;
     m_verticalX = m_screenWidth - m_verticalWidth - 20;
     m_verticalY = (m_screenHeight - m_verticalHeight) / 2;
+    m_miniPlayerX = m_screenWidth - miniPlayerSize.width() - 20;
+    m_miniPlayerY = m_screenHeight - miniPlayerSize.height() - 60;
 }
 
 void LyricsConfigManager::setScale(double value)
@@ -153,6 +156,10 @@ void LyricsConfigManager::loadConfig()
              m_horizontalHeight);
     readRect(root, QLatin1String("vertical"), m_verticalX, m_verticalY, m_verticalWidth,
              m_verticalHeight);
+    int miniWidth = miniPlayerSize.width();
+    int miniHeight = miniPlayerSize.height();
+    readRect(root, QLatin1String("miniPlayer"), m_miniPlayerX, m_miniPlayerY, miniWidth,
+             miniHeight);
     readBool(root, QLatin1String("locked"), m_locked);
     readBool(root, QLatin1String("isVertical"), m_isVertical);
     const QJsonValue scale = root.value(QLatin1String("scale"));
@@ -180,6 +187,9 @@ void LyricsConfigManager::checkLoadedValues()
                 QSize(600, 150));
     fitOnScreen("vertical", m_verticalX, m_verticalY, m_verticalWidth, m_verticalHeight,
                 QSize(180, 300));
+    int miniWidth = miniPlayerSize.width();
+    int miniHeight = miniPlayerSize.height();
+    fitOnScreen("miniPlayer", m_miniPlayerX, m_miniPlayerY, miniWidth, miniHeight, miniPlayerSize);
 }
 
 void LyricsConfigManager::fitOnScreen(const char *form, int &x, int &y, int &width, int &height,
@@ -240,6 +250,9 @@ void LyricsConfigManager::saveConfig()
                         { QLatin1String("y"), m_verticalY },
                         { QLatin1String("width"), m_verticalWidth },
                         { QLatin1String("height"), m_verticalHeight } } },
+        { QLatin1String("miniPlayer"),
+          QJsonObject { { QLatin1String("x"), m_miniPlayerX },
+                        { QLatin1String("y"), m_miniPlayerY } } },
         { QLatin1String("locked"), m_locked },
         { QLatin1String("isVertical"), m_isVertical },
         { QLatin1String("scale"), m_scale },
@@ -264,7 +277,11 @@ void LyricsConfigManager::saveConfig()
 void LyricsConfigManager::resetToDefaults()
 {
     m_fontSize = 22;
+    // The desktop lyrics' reset leaves the mini player where it is.
+    const QPoint miniPlayer(m_miniPlayerX, m_miniPlayerY);
     applyDefaultGeometry();
+    m_miniPlayerX = miniPlayer.x();
+    m_miniPlayerY = miniPlayer.y();
     m_locked = false;
     m_isVertical = false;
     m_scale = 1.0;

@@ -21,6 +21,8 @@ class LyricsConfigManager : public QObject
     Q_PROPERTY(int verticalY READ verticalY WRITE setVerticalY NOTIFY configChanged)
     Q_PROPERTY(int verticalWidth READ verticalWidth WRITE setVerticalWidth NOTIFY configChanged)
     Q_PROPERTY(int verticalHeight READ verticalHeight WRITE setVerticalHeight NOTIFY configChanged)
+    Q_PROPERTY(int miniPlayerX READ miniPlayerX WRITE setMiniPlayerX NOTIFY configChanged)
+    Q_PROPERTY(int miniPlayerY READ miniPlayerY WRITE setMiniPlayerY NOTIFY configChanged)
     Q_PROPERTY(bool locked READ locked WRITE setLocked NOTIFY configChanged)
     Q_PROPERTY(bool isVertical READ isVertical WRITE setIsVertical NOTIFY configChanged)
     Q_PROPERTY(double scale READ scale WRITE setScale NOTIFY configChanged)
@@ -33,6 +35,7 @@ public:
     static constexpr double maximumScale = 1.5;
     // A loaded window keeps at least this much of its width and height on a screen.
     static constexpr int visibleMargin = 50;
+    static constexpr QSize miniPlayerSize { 320, 72 };
 
     // Measures the primary screen's available area for the default placement;
     // loaded positions are checked against every screen.
@@ -51,6 +54,8 @@ public:
     int verticalY() const { return m_verticalY; }
     int verticalWidth() const { return m_verticalWidth; }
     int verticalHeight() const { return m_verticalHeight; }
+    int miniPlayerX() const { return m_miniPlayerX; }
+    int miniPlayerY() const { return m_miniPlayerY; }
     bool locked() const { return m_locked; }
     bool isVertical() const { return m_isVertical; }
     double scale() const { return m_scale; }
@@ -65,6 +70,8 @@ public:
     void setVerticalY(int value) { assign(m_verticalY, value); }
     void setVerticalWidth(int value) { assign(m_verticalWidth, value); }
     void setVerticalHeight(int value) { assign(m_verticalHeight, value); }
+    void setMiniPlayerX(int value) { assign(m_miniPlayerX, value); }
+    void setMiniPlayerY(int value) { assign(m_miniPlayerY, value); }
     void setLocked(bool value) { assign(m_locked, value); }
     void setIsVertical(bool value) { assign(m_isVertical, value); }
     void setScale(double value);
@@ -105,6 +112,8 @@ private:
     int m_verticalY = 0;
     int m_verticalWidth = 180;
     int m_verticalHeight = 300;
+    int m_miniPlayerX = 0;
+    int m_miniPlayerY = 0;
     bool m_locked = false;
     bool m_isVertical = false;
     double m_scale = 1.0;

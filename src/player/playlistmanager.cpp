@@ -6,6 +6,8 @@
 #include "growingfiledevice.h"
 #include "togetherplayback.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QTimer>
 
@@ -283,8 +285,18 @@ void PlaylistManager::playstop()
 
 void PlaylistManager::setposistion(float positionvalue)
 {
-    const auto target
-        = static_cast<qint64>(static_cast<float>(m_engine->duration()) * positionvalue);
+    seekTo(static_cast<qint64>(static_cast<float>(m_engine->duration()) * positionvalue));
+}
+
+void PlaylistManager::seekBy(qint64 offsetMs)
+{
+    const qint64 length = m_engine->duration();
+    if (length > 0)
+        seekTo(std::clamp(m_engine->position() + offsetMs, qint64(0), length));
+}
+
+void PlaylistManager::seekTo(qint64 target)
+{
     if (m_engine->isPlaying()) {
         m_loader->seek(target);
     } else if (m_engine->hasSource()) {

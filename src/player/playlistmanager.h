@@ -139,6 +139,9 @@ public:
     Q_INVOKABLE void playPrevious();
     Q_INVOKABLE void playstop();
     Q_INVOKABLE void setposistion(float positionvalue);
+    // Seeks to a place in the current song, in milliseconds from its start.
+    Q_INVOKABLE void seekTo(qint64 positionMs);
+    Q_INVOKABLE void seekBy(qint64 offsetMs);
     Q_INVOKABLE void loadPlaylistFromCache();
     Q_INVOKABLE void restoreLastPlayback();
 

@@ -28,10 +28,14 @@ void TestTray::menuEntries()
     QWindow window;
     TrayHandler tray(&window, qApp, QIcon());
     const auto actions = tray.trayIcon()->contextMenu()->actions();
-    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions.size(), 4);
     QCOMPARE(actions.at(0)->text(), QStringLiteral("显示主界面"));
-    QVERIFY(actions.at(1)->isSeparator());
-    QCOMPARE(actions.at(2)->text(), QStringLiteral("退出Mirelo音乐"));
+    QCOMPARE(actions.at(1)->text(), QStringLiteral("迷你播放器"));
+    QVERIFY(actions.at(2)->isSeparator());
+    QCOMPARE(actions.at(3)->text(), QStringLiteral("退出Mirelo音乐"));
+    QSignalSpy mini(&tray, &TrayHandler::miniPlayerRequested);
+    actions.at(1)->trigger();
+    QCOMPARE(mini.count(), 1);
     QCOMPARE(tray.trayIcon()->toolTip(), QStringLiteral("Mirelo音乐"));
 }
 
@@ -112,9 +116,9 @@ void TestTray::sleepTimerMenu()
     tray.addSleepTimer(&timer);
 
     const auto actions = tray.trayIcon()->contextMenu()->actions();
-    QCOMPARE(actions.size(), 4);
+    QCOMPARE(actions.size(), 5);
     QCOMPARE(actions.at(0)->text(), QStringLiteral("显示主界面"));
-    QMenu *menu = actions.at(1)->menu();
+    QMenu *menu = actions.at(2)->menu();
     QVERIFY(menu);
     QCOMPARE(menu->title(), QStringLiteral("定时关闭"));
     auto *cancel = menu->findChild<QAction *>(QStringLiteral("traySleepTimerCancel"));

@@ -24,7 +24,7 @@ QVariantMap defaults()
              { "horizontalHeight", 150 }, { "verticalX", 2360 },     { "verticalY", 550 },
              { "verticalWidth", 180 },    { "verticalHeight", 300 }, { "locked", false },
              { "isVertical", false },     { "scale", 1.0 },          { "fontSize", 22 },
-             { "isDark", false } };
+             { "isDark", false },         { "miniPlayerX", 2220 },   { "miniPlayerY", 1268 } };
 }
 
 QVariantMap valuesOf(const LyricsConfigManager &config)
@@ -80,7 +80,7 @@ private slots:
             << QByteArray(R"({"isDark": true})") << QVariantMap { { "isDark", true } };
         QTest::addRow("complete") << QByteArray(R"({"horizontal":{"x":1,"y":2,"width":3,"height":4},
                 "vertical":{"x":5,"y":6,"width":7,"height":8},"locked":true,"isVertical":true,
-                "scale":1.5,"fontSize":30,"isDark":true})")
+                "scale":1.5,"fontSize":30,"isDark":true,"miniPlayer":{"x":9,"y":10}})")
                                   << QVariantMap {
                                          { "horizontalX", 1 },     { "horizontalY", 2 },
                                          { "horizontalWidth", 3 }, { "horizontalHeight", 4 },
@@ -88,7 +88,8 @@ private slots:
                                          { "verticalWidth", 7 },   { "verticalHeight", 8 },
                                          { "locked", true },       { "isVertical", true },
                                          { "scale", 1.5 },         { "fontSize", 30 },
-                                         { "isDark", true }
+                                         { "isDark", true },       { "miniPlayerX", 9 },
+                                         { "miniPlayerY", 10 }
                                      };
         QTest::addRow("partial rectangle")
             << QByteArray(R"({"horizontal":{"x":-40}})") << QVariantMap { { "horizontalX", -40 } };
@@ -159,6 +160,9 @@ private slots:
         QTest::addRow("column far left and below")
             << QByteArray(R"({"vertical":{"x":-2147483648,"y":2147483647}})")
             << QVariantMap { { "verticalX", -130 }, { "verticalY", 1350 } } << true;
+        QTest::addRow("mini player far right")
+            << QByteArray(R"({"miniPlayer":{"x":100000,"y":100}})")
+            << QVariantMap { { "miniPlayerX", 2510 }, { "miniPlayerY", 100 } } << true;
     }
 
     void unusableValuesAreMended()
@@ -212,6 +216,7 @@ private slots:
             config.setLocked(true);
             config.setScale(1.25);
             config.setFontSize(28);
+            config.setMiniPlayerX(40);
             config.saveConfig();
         }
         QFile file(LyricsConfigManager::configFilePath());
@@ -223,8 +228,8 @@ private slots:
         QCOMPARE(saved.value("vertical").toObject().value("height").toInt(), 420);
         QCOMPARE(saved.value("scale").toDouble(), 1.25);
         QCOMPARE(saved.keys(),
-                 (QStringList { "fontSize", "horizontal", "isDark", "isVertical", "locked", "scale",
-                                "vertical" }));
+                 (QStringList { "fontSize", "horizontal", "isDark", "isVertical", "locked",
+                                "miniPlayer", "scale", "vertical" }));
 
         LyricsConfigManager reloaded(area);
         QVariantMap expected = defaults();
@@ -232,7 +237,8 @@ private slots:
                           { "verticalHeight", 420 },
                           { "locked", true },
                           { "scale", 1.25 },
-                          { "fontSize", 28 } });
+                          { "fontSize", 28 },
+                          { "miniPlayerX", 40 } });
         QCOMPARE(valuesOf(reloaded), expected);
     }
 
@@ -266,7 +272,8 @@ private slots:
 
     void resetUsesSizeMeasuredAtStart()
     {
-        writeConfig(R"({"isDark":true,"fontSize":40,"locked":true,"horizontal":{"x":1}})");
+        writeConfig(R"({"isDark":true,"fontSize":40,"locked":true,"horizontal":{"x":1},
+                        "miniPlayer":{"x":7,"y":8}})");
         LyricsConfigManager config(area);
         config.setScale(2.0);
         config.setIsVertical(true);
@@ -276,7 +283,8 @@ private slots:
         config.resetToDefaults();
         QCOMPARE(changed.count(), 1);
         QVariantMap expected = defaults();
-        expected.insert("isDark", true); // the theme is not a window setting
+        // Neither the theme nor the mini player is a desktop lyrics setting.
+        expected.insert({ { "isDark", true }, { "miniPlayerX", 7 }, { "miniPlayerY", 8 } });
         QCOMPARE(valuesOf(config), expected);
         QCOMPARE(QJsonDocument(readConfig()).toJson(), before); // nothing saved
     }

@@ -108,7 +108,7 @@ void TestPlayerBar::emptyQueueShowsDefaults()
     QVERIFY(item("barButtons")->isVisible());
     QCOMPARE(item("barButtons")->opacity(), 1.0);
     QVERIFY(!item("barLyricLayer")->isVisible());
-    QCOMPARE(item("barPlayIcon")->property("source").toUrl(),
+    QCOMPARE(item("barPlay")->property("iconSource").toUrl(),
              QUrl(QStringLiteral("qrc:/image/play.png")));
     // The ring only glows while playing, and the downloaded part is hidden.
     QObject *ring = item("barCoverRing")->property("border").value<QObject *>();
@@ -311,7 +311,7 @@ void TestPlayerBar::buttonsStayAfterLeavingWhilePlaying()
     QQuickItem *centre = item("barCentre");
     m_app.hover(m_app.centreOf(centre));
     QTRY_COMPARE(buttons->opacity(), 1.0);
-    QCOMPARE(item("barPlayIcon")->property("source").toUrl(),
+    QCOMPARE(item("barPlay")->property("iconSource").toUrl(),
              QUrl(QStringLiteral("qrc:/image/paused.png")));
 
     QElapsedTimer left;

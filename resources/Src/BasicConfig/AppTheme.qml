@@ -108,4 +108,6 @@ QtObject {
     readonly property int animNormal: 250
     readonly property int animSlow: 400
     readonly property int animThemeTransition: 300
+    readonly property int focusRingWidth: 2
+    readonly property int toolTipDelay: 500
 }

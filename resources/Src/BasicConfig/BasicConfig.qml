@@ -26,6 +26,8 @@ QtObject {
     signal notice_error(string errormessages)
     signal songAdded(string songname)
     signal bkanAreaClicked
+    // The search box takes the keyboard (Ctrl+F).
+    signal searchFocusRequested
 
     function openPlaylistDetail(id, name, cover, intro) {
         playlistDetailId = id

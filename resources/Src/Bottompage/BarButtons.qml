@@ -1,6 +1,7 @@
 import QtQuick
 import "../BasicConfig"
 import "../ToolWindow"
+import "../ToolWindow/Shortcuts.js" as Shortcuts
 
 // Previous, play/pause and next of the player bar. In together mode the
 // previous button is dimmed and does nothing.
@@ -10,16 +11,26 @@ Row {
     property bool paused: true
     property bool together: false
 
+    readonly property bool focused: previousButton.activeFocus || playButton.activeFocus
+                                    || nextButton.activeFocus
+
     signal previousClicked
     signal playClicked
     signal nextClicked
 
     spacing: 16
 
+    function focusPlay() {
+        playButton.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     BarRoundButton {
+        id: previousButton
         objectName: "barPrevious"
         anchors.verticalCenter: parent.verticalCenter
         iconSource: "qrc:/image/upplay.png"
+        toolTip: buttons.together ? "一起听时不能回到上一首" : "上一首"
+        shortcut: buttons.together ? "" : Shortcuts.label(Shortcuts.previous)
         inert: buttons.together
         opacity: buttons.together ? 0.3 : 1.0
         onClicked: {
@@ -34,12 +45,17 @@ Row {
         }
     }
 
-    Item {
+    CircleIconButton {
+        id: playButton
         objectName: "barPlay"
         width: 54
         height: 54
         anchors.verticalCenter: parent.verticalCenter
-        scale: playArea.containsMouse ? 1.05 : 1.0
+        iconSize: 22
+        iconSource: buttons.paused ? "qrc:/image/play.png" : "qrc:/image/paused.png"
+        toolTip: buttons.paused ? "播放" : "暂停"
+        shortcut: Shortcuts.label(Shortcuts.playPause)
+        scale: hovered ? 1.05 : 1.0
 
         Behavior on scale {
             NumberAnimation {
@@ -47,50 +63,42 @@ Row {
             }
         }
 
-        Rectangle {
-            anchors.fill: parent
-            radius: width / 2
-            color: "transparent"
-            border.width: 2
-            border.color: AppTheme.accentGlow
-        }
+        background: Item {
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                color: "transparent"
+                border.width: 2
+                border.color: AppTheme.accentGlow
+            }
 
-        Rectangle {
-            anchors.centerIn: parent
-            width: 48
-            height: 48
-            radius: width / 2
-            color: playArea.containsMouse ? AppTheme.accentHover : AppTheme.accent
+            Rectangle {
+                anchors.centerIn: parent
+                width: 48
+                height: 48
+                radius: width / 2
+                color: playButton.hovered ? AppTheme.accentHover : AppTheme.accent
+                border.width: playButton.visualFocus ? AppTheme.focusRingWidth : 0
+                border.color: AppTheme.textOnAccent
 
-            Behavior on color {
-                ColorAnimation {
-                    duration: AppTheme.animFast
+                Behavior on color {
+                    ColorAnimation {
+                        duration: AppTheme.animFast
+                    }
                 }
             }
         }
 
-        TintedIcon {
-            objectName: "barPlayIcon"
-            anchors.centerIn: parent
-            width: 22
-            height: 22
-            source: buttons.paused ? "qrc:/image/play.png" : "qrc:/image/paused.png"
-            color: AppTheme.iconDefault
-        }
-
-        MouseArea {
-            id: playArea
-            anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: buttons.playClicked()
-        }
+        onClicked: buttons.playClicked()
     }
 
     BarRoundButton {
+        id: nextButton
         objectName: "barNext"
         anchors.verticalCenter: parent.verticalCenter
         iconSource: "qrc:/image/nextplay.png"
+        toolTip: "下一首"
+        shortcut: Shortcuts.label(Shortcuts.next)
         hoverScale: 1.1
         onClicked: buttons.nextClicked()
     }

@@ -14,7 +14,9 @@ Item {
     property int charCount: 0
 
     property bool hovered: false
-    readonly property bool showControls: paused || hovered
+    // Reached with Tab while the lyric line shows: the buttons come forward.
+    property bool keyboardShown: false
+    readonly property bool showControls: paused || hovered || keyboardShown || buttons.focused
     readonly property int keepButtonsMs: 1500
 
     signal previousClicked
@@ -22,6 +24,16 @@ Item {
     signal nextClicked
 
     width: 260
+    activeFocusOnTab: !showControls
+    Accessible.role: Accessible.Button
+    Accessible.name: "播放控制"
+
+    onActiveFocusChanged: {
+        if (activeFocus) {
+            keyboardShown = true
+            buttons.focusPlay()
+        }
+    }
 
     HoverHandler {
         id: hover
@@ -63,15 +75,20 @@ Item {
     }
 
     BarButtons {
+        id: buttons
         objectName: "barButtons"
         anchors.centerIn: parent
         paused: centre.paused
         together: centre.together
         opacity: centre.showControls ? 1 : 0
-        visible: opacity > 0
+        visible: opacity > 0 || centre.keyboardShown
         onPreviousClicked: centre.previousClicked()
         onPlayClicked: centre.playClicked()
         onNextClicked: centre.nextClicked()
+        onFocusedChanged: {
+            if (!focused)
+                centre.keyboardShown = false
+        }
 
         Behavior on opacity {
             NumberAnimation {

@@ -22,6 +22,9 @@ Row {
 
     Item {
         objectName: "barCover"
+        Accessible.role: Accessible.Button
+        Accessible.name: "打开播放页"
+        Accessible.onPressAction: info.coverClicked()
         width: 69
         height: 69
         anchors.verticalCenter: parent.verticalCenter

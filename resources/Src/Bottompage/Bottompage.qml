@@ -2,6 +2,7 @@ import QtQuick
 import "../BasicConfig"
 import "../ToolWindow"
 import "PlayerActions.js" as PlayerActions
+import "../ToolWindow/Shortcuts.js" as Shortcuts
 
 // The player bar: the current song, the lyric line or the playback buttons,
 // the progress and the desktop-lyrics and queue buttons. In together mode
@@ -94,8 +95,8 @@ Item {
 
         BarProgress {
             anchors.verticalCenter: parent.verticalCenter
-            // Room for the play mode and volume buttons on the right.
-            trackWidth: Math.max(0, bar.mainWidth - 708)
+            // Room for the buttons on the right.
+            trackWidth: Math.max(0, bar.mainWidth - 744)
             position: bar.player ? bar.player.percentstr : "00:00"
             length: bar.player ? bar.player.duration : "00:00"
             percent: bar.player ? bar.player.percent : 0
@@ -109,7 +110,7 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
-        width: 140
+        width: 176
         layoutDirection: Qt.RightToLeft
         spacing: 4
 
@@ -121,6 +122,7 @@ Item {
             iconSize: 16
             iconSource: "qrc:/image/liebiao.png"
             iconColor: hovered ? AppTheme.iconHover : AppTheme.textMuted
+            toolTip: "播放列表"
             onClicked: queuePopup.open()
 
             QueuePopup {
@@ -138,11 +140,28 @@ Item {
         }
 
         CircleIconButton {
+            objectName: "barMiniPlayerButton"
+            width: 32
+            height: 32
+            iconSize: 16
+            iconSource: "qrc:/image/miniplayer.png"
+            iconColor: hovered ? AppTheme.iconHover : AppTheme.textMuted
+            toolTip: "迷你播放器"
+            shortcut: Shortcuts.label(Shortcuts.miniPlayer)
+            onClicked: {
+                if (bar.mainWindow)
+                    bar.mainWindow.openMiniPlayer()
+            }
+        }
+
+        CircleIconButton {
             objectName: "barLyricsButton"
             width: 32
             height: 32
             iconSize: 16
             iconSource: "qrc:/image/geci.png"
+            toolTip: "桌面歌词"
+            shortcut: Shortcuts.label(Shortcuts.desktopLyrics)
             iconColor: bar.lyricsWindow && bar.lyricsWindow.visible ? AppTheme.accent
                                                                     : (hovered ? AppTheme.iconHover : AppTheme.textMuted)
             onClicked: {

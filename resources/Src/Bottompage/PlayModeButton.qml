@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import "../BasicConfig"
 import "../ToolWindow"
 
@@ -28,10 +27,7 @@ CircleIconButton {
     opacity: together ? 0.3 : 1.0
     onClicked: cycle()
 
-    Accessible.role: Accessible.Button
+    toolTip: together ? "一起听时由房间决定播放顺序" : modeName
+    inert: together
     Accessible.name: "播放模式：" + modeName
-    Accessible.onPressAction: cycle()
-    ToolTip.visible: hovered
-    ToolTip.delay: 500
-    ToolTip.text: together ? "一起听时由房间决定播放顺序" : modeName
 }

@@ -47,3 +47,18 @@ function playRow(player, room, index, songhash) {
     else if (room)
         room.playTogetherByHash(songhash)
 }
+
+function seekBy(player, offsetMs) {
+    if (player && !together(player))
+        player.seekBy(offsetMs)
+}
+
+function changeVolume(player, step) {
+    if (player)
+        player.setVolume(Math.max(0, Math.min(100, player.volume + step)))
+}
+
+function toggleMute(player) {
+    if (player)
+        player.setMuted(!player.muted)
+}

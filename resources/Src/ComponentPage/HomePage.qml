@@ -94,6 +94,7 @@ Item {
                     CircleIconButton {
                         id: refreshButton
                         objectName: "refreshPlaylistsButton"
+                        toolTip: "刷新"
                         anchors.verticalCenter: parent.verticalCenter
                         width: 30
                         height: 30

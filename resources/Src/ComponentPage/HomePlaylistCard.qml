@@ -15,6 +15,9 @@ Item {
     signal opened
 
     objectName: "playlistCard"
+    Accessible.role: Accessible.Button
+    Accessible.name: "歌单 " + specialname
+    Accessible.onPressAction: card.opened()
 
     Rectangle {
         anchors.fill: parent

@@ -17,6 +17,9 @@ Item {
     signal activated
 
     objectName: "topSongCard"
+    Accessible.role: Accessible.Button
+    Accessible.name: "播放 " + songname + " - " + singername
+    Accessible.onPressAction: card.activated()
 
     Rectangle {
         anchors.fill: parent

@@ -67,6 +67,7 @@ Item {
 
         CircleIconButton {
             objectName: "localMusicRefresh"
+            toolTip: "刷新"
             anchors.verticalCenter: parent.verticalCenter
             width: 34
             height: 34

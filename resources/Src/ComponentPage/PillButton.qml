@@ -16,6 +16,10 @@ Rectangle {
 
     signal clicked
 
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.onPressAction: button.clicked()
+
     radius: height / 2
     color: hovered ? hoverColor : idleColor
 

@@ -51,6 +51,7 @@ Item {
 
         CircleIconButton {
             objectName: "detailBackButton"
+            toolTip: "返回"
             anchors.verticalCenter: parent.verticalCenter
             width: 36
             height: 36

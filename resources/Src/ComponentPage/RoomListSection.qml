@@ -39,6 +39,7 @@ Column {
 
         CircleIconButton {
             objectName: "roomListRefreshButton"
+            toolTip: "刷新"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             width: 28

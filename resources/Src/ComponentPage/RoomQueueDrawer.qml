@@ -114,6 +114,7 @@ Item {
 
                     CircleIconButton {
                         objectName: "queuePlayPauseButton"
+                        toolTip: drawer.playing ? "暂停" : "播放"
                         width: 26
                         height: 26
                         iconSize: 12
@@ -128,6 +129,7 @@ Item {
 
                     CircleIconButton {
                         objectName: "queueNextButton"
+                        toolTip: "下一首"
                         width: 26
                         height: 26
                         iconSize: 12
@@ -137,6 +139,7 @@ Item {
 
                     CircleIconButton {
                         objectName: "queueRefreshButton"
+                        toolTip: "刷新"
                         width: 26
                         height: 26
                         iconSize: 12

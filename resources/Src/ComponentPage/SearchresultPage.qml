@@ -43,6 +43,7 @@ Item {
 
         CircleIconButton {
             objectName: "resultBackButton"
+            toolTip: "返回"
             anchors.verticalCenter: parent.verticalCenter
             iconSource: "qrc:/image/left_line.png"
             iconSize: 14

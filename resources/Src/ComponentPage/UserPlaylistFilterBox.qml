@@ -61,6 +61,7 @@ Rectangle {
     CircleIconButton {
         id: clearButton
         objectName: "trackFilterClear"
+        toolTip: "清空筛选"
         anchors.right: parent.right
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter

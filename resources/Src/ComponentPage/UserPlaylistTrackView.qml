@@ -41,6 +41,7 @@ Item {
 
         CircleIconButton {
             objectName: "tracksBackButton"
+            toolTip: "返回"
             anchors.verticalCenter: parent.verticalCenter
             width: 34
             height: 34

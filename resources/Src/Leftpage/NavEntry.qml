@@ -14,6 +14,10 @@ Rectangle {
 
     signal activated
 
+    Accessible.role: Accessible.PageTab
+    Accessible.name: label
+    Accessible.onPressAction: entry.activated()
+
     height: 44
     radius: AppTheme.radiusMedium
     color: selected ? AppTheme.accent : (hovered ? AppTheme.bgNavHover : AppTheme.bgSidebar)

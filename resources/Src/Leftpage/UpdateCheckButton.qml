@@ -9,6 +9,10 @@ Rectangle {
 
     signal clicked
 
+    Accessible.role: Accessible.Button
+    Accessible.name: "检查更新，当前版本 " + version
+    Accessible.onPressAction: button.clicked()
+
     height: 40
     radius: 10
     color: mouseArea.containsMouse ? AppTheme.bgNavHover : AppTheme.bgSidebar

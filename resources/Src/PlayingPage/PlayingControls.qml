@@ -38,6 +38,7 @@ Item {
 
         PlayingHoverIcon {
             objectName: "playingPrevious"
+            toolTip: "上一首"
             anchors.verticalCenter: parent.verticalCenter
             source: "qrc:/image/upplay.png"
             inert: controls.together
@@ -46,6 +47,9 @@ Item {
 
         Rectangle {
             objectName: "playingPlay"
+            Accessible.role: Accessible.Button
+            Accessible.name: controls.paused ? "播放" : "暂停"
+            Accessible.onPressAction: controls.playClicked()
             anchors.verticalCenter: parent.verticalCenter
             width: 44
             height: 44
@@ -72,6 +76,7 @@ Item {
 
         PlayingHoverIcon {
             objectName: "playingNext"
+            toolTip: "下一首"
             anchors.verticalCenter: parent.verticalCenter
             source: "qrc:/image/nextplay.png"
             onClicked: controls.nextClicked()

@@ -1,4 +1,6 @@
 import QtQuick
+import QtQuick.Controls
+import "../BasicConfig"
 import "../ToolWindow"
 
 // A white icon that brightens while hovered; `clicked` when tapped. An inert
@@ -12,7 +14,16 @@ Item {
     property bool inert: false
     readonly property alias hovered: mouseArea.containsMouse
 
+    property string toolTip
+
     signal clicked
+
+    ToolTip.visible: hovered && toolTip !== ""
+    ToolTip.delay: AppTheme.toolTipDelay
+    ToolTip.text: toolTip
+    Accessible.role: Accessible.Button
+    Accessible.name: toolTip
+    Accessible.onPressAction: icon.clicked()
 
     width: size
     height: size

@@ -60,6 +60,8 @@ Item {
     MouseArea {
         id: input
         objectName: "playingProgressInput"
+        Accessible.role: Accessible.Slider
+        Accessible.name: "播放进度"
         x: -8
         y: -12
         width: parent.width + 16

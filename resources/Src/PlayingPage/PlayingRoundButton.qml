@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import "../BasicConfig"
 import "../ToolWindow"
 
@@ -15,7 +16,17 @@ Rectangle {
     property color hoverColor: "#30FFFFFF"
     readonly property alias hovered: mouseArea.containsMouse
 
+    // The name read out and shown while hovered.
+    property string toolTip
+
     signal clicked
+
+    ToolTip.visible: hovered && toolTip !== ""
+    ToolTip.delay: AppTheme.toolTipDelay
+    ToolTip.text: toolTip
+    Accessible.role: Accessible.Button
+    Accessible.name: toolTip
+    Accessible.onPressAction: button.clicked()
 
     width: 28
     height: 28

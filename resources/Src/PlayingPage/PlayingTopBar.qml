@@ -22,6 +22,7 @@ Item {
 
     PlayingRoundButton {
         objectName: "playingCollapse"
+        toolTip: "收起播放页"
         x: top.sideMargin
         y: top.topMargin
         width: 32
@@ -93,16 +94,19 @@ Item {
 
         PlayingRoundButton {
             objectName: "playingMinimize"
+            toolTip: "最小化"
             iconSource: "qrc:/image/minus_line.png"
             onClicked: top.minimizeClicked()
         }
         PlayingRoundButton {
             objectName: "playingMaximize"
+            toolTip: top.maximized ? "还原" : "最大化"
             iconSource: top.maximized ? "qrc:/image/fullscreen-exit_line.png" : "qrc:/image/fullscreen_line.png"
             onClicked: top.maximizeClicked()
         }
         PlayingRoundButton {
             objectName: "playingClose"
+            toolTip: "关闭"
             iconSource: "qrc:/image/close-circle_line.png"
             hoverColor: "#FF5252"
             onClicked: top.closeClicked()

@@ -68,6 +68,8 @@ Row {
     Rectangle {
         id: avatarButton
         objectName: "avatarButton"
+        Accessible.role: Accessible.Button
+        Accessible.name: "账号"
         anchors.verticalCenter: parent.verticalCenter
         width: 28
         height: 28
@@ -111,6 +113,8 @@ Row {
 
     Text {
         objectName: "nicknameText"
+        Accessible.role: Accessible.Button
+        Accessible.name: text
         anchors.verticalCenter: parent.verticalCenter
         width: Math.min(implicitWidth, 120)
         elide: Text.ElideRight
@@ -132,12 +136,14 @@ Row {
 
     CircleIconButton {
         objectName: "messagesButton"
+        toolTip: "消息"
         anchors.verticalCenter: parent.verticalCenter
         iconSource: "qrc:/image/mail_line.png"
     }
 
     CircleIconButton {
         objectName: "settingsButton"
+        toolTip: "设置"
         anchors.verticalCenter: parent.verticalCenter
         iconSource: "qrc:/image/setting_line.png"
         Accessible.name: "设置"
@@ -146,6 +152,7 @@ Row {
 
     CircleIconButton {
         objectName: "themeButton"
+        toolTip: AppTheme.isDark ? "切换到浅色主题" : "切换到深色主题"
         anchors.verticalCenter: parent.verticalCenter
         iconSource: AppTheme.isDark ? "qrc:/image/moon_line.png" : "qrc:/image/sun_line.png"
         onClicked: AppTheme.toggleTheme()

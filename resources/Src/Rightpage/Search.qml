@@ -183,6 +183,8 @@ Item {
         Item {
             id: iconArea
             objectName: "searchIconArea"
+            Accessible.role: Accessible.Button
+            Accessible.name: "搜索"
             width: 36
             height: parent.height
 
@@ -225,6 +227,15 @@ Item {
             onPressed: searchBox.openPopup()
             onAccepted: searchBox.submit()
             Keys.onEscapePressed: seachPop.close()
+        }
+    }
+
+    Connections {
+        target: BasicConfig
+        function onSearchFocusRequested() {
+            field.forceActiveFocus()
+            field.selectAll()
+            searchBox.openPopup()
         }
     }
 

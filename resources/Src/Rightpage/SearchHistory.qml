@@ -35,6 +35,7 @@ Column {
 
         CircleIconButton {
             objectName: "clearHistoryButton"
+            toolTip: "清空搜索历史"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             width: 26

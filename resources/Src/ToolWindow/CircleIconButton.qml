@@ -1,8 +1,12 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
 import "../BasicConfig"
 
-// A round button holding one tinted icon; its fill fades in while hovered.
-Rectangle {
+// The program's icon button: one tinted icon on a round fill that fades in
+// while hovered or focused by the keyboard. Its name is the tooltip and the
+// accessible name; a shortcut, when it has one, is shown beside the name.
+T.AbstractButton {
     id: button
 
     property alias iconSource: icon.source
@@ -10,34 +14,51 @@ Rectangle {
     property color iconColor: AppTheme.iconDefault
     property color hoverColor: AppTheme.iconButtonHover
     property color idleColor: Qt.rgba(hoverColor.r, hoverColor.g, hoverColor.b, 0)
-    readonly property alias hovered: mouseArea.containsMouse
-
-    signal clicked
+    property string toolTip
+    property string shortcut
+    // Shown but not acting (for example while a room decides).
+    property bool inert: false
 
     implicitWidth: 28
     implicitHeight: 28
-    radius: width / 2
-    color: mouseArea.containsMouse ? hoverColor : idleColor
+    hoverEnabled: true
+    // A click leaves the keyboard focus where it was, so Space stays play/pause.
+    focusPolicy: Qt.TabFocus
 
-    Behavior on color {
-        ColorAnimation {
-            duration: AppTheme.animFast
+    Accessible.name: toolTip
+    Accessible.onPressAction: button.clicked()
+    Keys.onShortcutOverride: event => event.accepted = (event.key === Qt.Key_Space)
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
+
+    ToolTip.visible: hovered && toolTip !== ""
+    ToolTip.delay: AppTheme.toolTipDelay
+    ToolTip.text: shortcut === "" ? toolTip : toolTip + "  " + shortcut
+
+    HoverHandler {
+        cursorShape: button.inert ? Qt.ArrowCursor : Qt.PointingHandCursor
+    }
+
+    background: Rectangle {
+        radius: width / 2
+        color: button.hovered || button.visualFocus ? button.hoverColor : button.idleColor
+        border.width: button.visualFocus ? AppTheme.focusRingWidth : 0
+        border.color: AppTheme.borderFocus
+
+        Behavior on color {
+            ColorAnimation {
+                duration: AppTheme.animFast
+            }
         }
     }
 
-    TintedIcon {
-        id: icon
-        anchors.centerIn: parent
-        width: button.iconSize
-        height: button.iconSize
-        color: button.iconColor
-    }
-
-    MouseArea {
-        id: mouseArea
-        anchors.fill: parent
-        hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
-        onClicked: button.clicked()
+    contentItem: Item {
+        TintedIcon {
+            id: icon
+            anchors.centerIn: parent
+            width: button.iconSize
+            height: button.iconSize
+            color: button.iconColor
+        }
     }
 }

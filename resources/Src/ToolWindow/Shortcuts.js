@@ -1,0 +1,40 @@
+.pragma library
+
+// The keys of the main window, in the order the shortcut list shows them:
+// the key sequence, how it is written for the user, and what it does.
+var playPause = "Space"
+var previous = "Ctrl+Left"
+var next = "Ctrl+Right"
+var seekBack = "Left"
+var seekForward = "Right"
+var volumeUp = "Ctrl+Up"
+var volumeDown = "Ctrl+Down"
+var mute = "Ctrl+M"
+var search = "Ctrl+F"
+var desktopLyrics = "Ctrl+L"
+var miniPlayer = "Ctrl+Shift+M"
+var close = "Escape"
+var help = "F1"
+
+var seekStepMs = 5000
+var volumeStep = 5
+
+var list = [
+    { keys: "空格", action: "播放 / 暂停" },
+    { keys: "Ctrl + ←", action: "上一首" },
+    { keys: "Ctrl + →", action: "下一首" },
+    { keys: "← / →", action: "后退 / 前进 5 秒" },
+    { keys: "Ctrl + ↑ / ↓", action: "音量加 / 减 5%" },
+    { keys: "Ctrl + M", action: "静音" },
+    { keys: "Ctrl + F", action: "搜索" },
+    { keys: "Ctrl + L", action: "桌面歌词" },
+    { keys: "Ctrl + Shift + M", action: "迷你播放器" },
+    { keys: "Esc", action: "关闭播放页或弹窗" },
+    { keys: "F1 / ?", action: "快捷键列表" }
+]
+
+// How a key is written in a tooltip.
+function label(sequence) {
+    return sequence.replace("Left", "←").replace("Right", "→").replace("Up", "↑")
+            .replace("Down", "↓").replace("Space", "空格").replace(/\+/g, " + ")
+}

@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Controls
+import "../BasicConfig"
+import "Shortcuts.js" as Shortcuts
+
+// The list of the main window's keys (F1).
+Popup {
+    id: help
+
+    anchors.centerIn: Overlay.overlay
+    width: 360
+    padding: AppTheme.spacingXL
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    Overlay.modal: Rectangle {
+        color: AppTheme.dialogOverlay
+    }
+
+    background: Rectangle {
+        radius: AppTheme.radiusMedium
+        color: AppTheme.bgCard
+        border.width: 1
+        border.color: AppTheme.dialogBorder
+    }
+
+    contentItem: Column {
+        spacing: AppTheme.spacingSmall
+
+        Text {
+            text: "快捷键"
+            font.family: AppTheme.fontFamily
+            font.pixelSize: 16
+            font.bold: true
+            color: AppTheme.textPrimary
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+
+        Repeater {
+            model: Shortcuts.list
+
+            Row {
+                id: entry
+
+                required property var modelData
+
+                objectName: "shortcutEntry"
+                spacing: AppTheme.spacingMedium
+                Accessible.role: Accessible.StaticText
+                Accessible.name: modelData.keys + "：" + modelData.action
+
+                Text {
+                    width: 130
+                    text: entry.modelData.keys
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 13
+                    color: AppTheme.accent
+                }
+
+                Text {
+                    text: entry.modelData.action
+                    font.family: AppTheme.fontFamily
+                    font.pixelSize: 13
+                    color: AppTheme.textSecondary
+                }
+            }
+        }
+    }
+}
