@@ -32,9 +32,12 @@ ApplicationWindow {
         return object !== undefined && object !== null && object[member] !== undefined
     }
 
+    // Made when first opened.
+    property MiniPlayer miniPlayer: null
+
     function openMiniPlayer() {
         miniPlayerLoader.active = true
-        const mini = miniPlayerLoader.item
+        const mini = root.miniPlayer
         // Hiding the main window must not take the mini player with it.
         mini.transientParent = null
         mini.place()
@@ -44,8 +47,8 @@ ApplicationWindow {
     }
 
     function closeMiniPlayer() {
-        if (miniPlayerLoader.item)
-            miniPlayerLoader.item.hide()
+        if (root.miniPlayer)
+            root.miniPlayer.hide()
         root.show()
         root.raise()
         root.requestActivate()
@@ -270,6 +273,7 @@ ApplicationWindow {
     Loader {
         id: miniPlayerLoader
         active: false
+        onLoaded: root.miniPlayer = item as MiniPlayer
         sourceComponent: MiniPlayer {
             player: playlistmanager
             room: websocket

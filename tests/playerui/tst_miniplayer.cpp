@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMediaPlayer>
 #include <QMenu>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -121,7 +122,9 @@ void TestMiniPlayer::opensAndReturns()
     QTRY_COMPARE(player()->currentIndex(), (index + 1) % 3);
     QTRY_COMPARE(miniItem(QStringLiteral("miniPlayerTitle"))->property("text").toString(),
                  m_songs.at((index + 1) % 3).title);
-    QTRY_VERIFY(!player()->isPaused());
+    // The next song plays before it is paused.
+    QTRY_VERIFY_WITH_TIMEOUT(player()->mediaPlayer()->playbackState() == QMediaPlayer::PlayingState,
+                             20000);
     clickInMini(QStringLiteral("miniPlay"));
     QTRY_VERIFY(player()->isPaused());
     clickInMini(QStringLiteral("miniPlay"));

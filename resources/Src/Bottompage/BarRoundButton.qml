@@ -1,5 +1,4 @@
 import QtQuick
-import "../BasicConfig"
 import "../ToolWindow"
 
 // A round button of the player bar: the program's icon button, a little

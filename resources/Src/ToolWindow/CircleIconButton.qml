@@ -9,7 +9,7 @@ import "../BasicConfig"
 T.AbstractButton {
     id: button
 
-    property alias iconSource: icon.source
+    property url iconSource
     property int iconSize: 14
     property color iconColor: AppTheme.iconDefault
     property color hoverColor: AppTheme.iconButtonHover
@@ -54,8 +54,8 @@ T.AbstractButton {
 
     contentItem: Item {
         TintedIcon {
-            id: icon
             anchors.centerIn: parent
+            source: button.iconSource
             width: button.iconSize
             height: button.iconSize
             color: button.iconColor

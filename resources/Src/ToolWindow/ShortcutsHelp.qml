@@ -25,7 +25,7 @@ Popup {
         border.color: AppTheme.dialogBorder
     }
 
-    contentItem: Column {
+    Column {
         spacing: AppTheme.spacingSmall
 
         Text {
