@@ -81,6 +81,16 @@ int PlayerShots::run()
             m_runner.settle(settleMs);
             failures += m_runner.grab(QStringLiteral("page-%1-playing").arg(page), theme) ? 0 : 1;
         }
+        // The cache with the songs of this run in it.
+        m_runner.runScript(QStringLiteral("BasicConfig.indexchange(-1); ")
+                           + pushPage(QStringLiteral("SettingsPage")));
+        m_runner.runScript(QStringLiteral("flickable.contentY = flickable.contentHeight - "
+                                          "flickable.height"),
+                           QStringLiteral("SettingsPage"));
+        m_runner.settle(settleMs);
+        failures += m_runner.grab(QStringLiteral("page-SettingsPage-cache-playing"), theme) ? 0 : 1;
+        m_runner.runScript(QStringLiteral("flickable.contentY = 0"),
+                           QStringLiteral("SettingsPage"));
         m_runner.runScript(backHome);
         m_runner.runScript(QStringLiteral("root.lyricsOpened = true"));
         m_runner.settle(settleMs + 800);

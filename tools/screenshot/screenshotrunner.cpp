@@ -69,6 +69,20 @@ QList<ScreenshotRunner::Shot> ScreenshotRunner::shots() const
                   QStringLiteral("text = '星'; openPopup()"),
                   QStringLiteral("popup.close(); text = ''; clearHistory()"),
                   QStringLiteral("search"), 1200 });
+    // The settings page from the top, then scrolled to the cache, with the
+    // question asked before clearing it.
+    list.append({ QStringLiteral("page-SettingsPage"),
+                  QStringLiteral("BasicConfig.indexchange(-1); ")
+                      + pushPage(QStringLiteral("SettingsPage")),
+                  QString() });
+    list.append({ QStringLiteral("page-SettingsPage-cache"),
+                  QStringLiteral("flickable.contentY = flickable.contentHeight - flickable.height"),
+                  QString(), QStringLiteral("SettingsPage") });
+    list.append({ QStringLiteral("dialog-clear-cache"), QStringLiteral("clearDialog.open()"),
+                  QStringLiteral("clearDialog.close(); flickable.contentY = 0; "
+                                 "BasicConfig.indexchange(0); "
+                                 "BasicConfig.pushPage(BasicConfig.homePageUrl)"),
+                  QStringLiteral("SettingsPage") });
     list.append({ QStringLiteral("page-PlayingPage"), QStringLiteral("root.lyricsOpened = true"),
                   QStringLiteral("root.lyricsOpened = false"), QString(), 1500 });
     list.append({ QStringLiteral("dialog-login"), QStringLiteral("loginPopup.open()"),
