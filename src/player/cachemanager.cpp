@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -317,8 +318,13 @@ void CacheManager::finishMove(const QString &target, const QStringList &copied,
 QString CacheManager::sizeText(qint64 bytes)
 {
     const double mib = double(bytes) / double(AppSettings::mebibyte);
-    if (mib >= 1024.0)
-        return QStringLiteral("%1 GB").arg(mib / 1024.0, 0, 'f', 1);
+    if (mib >= 1024.0) {
+        // One decimal, none when it is 0: "2 GB", "1.5 GB".
+        const double tenths = std::round(mib / 102.4);
+        return std::fmod(tenths, 10.0) == 0.0
+            ? QStringLiteral("%1 GB").arg(qint64(tenths / 10.0))
+            : QStringLiteral("%1 GB").arg(tenths / 10.0, 0, 'f', 1);
+    }
     if (mib >= 1.0)
         return QStringLiteral("%1 MB").arg(qRound(mib));
     if (bytes >= 1024)

@@ -29,6 +29,8 @@ private slots:
     void moveCache_data();
     void moveCache();
     void downloadFinishedInOldFolderFollows();
+    void sizeText_data();
+    void sizeText();
 
 private:
     QString cachePath(const QString &name) const { return QDir(m_cache->path()).filePath(name); }
@@ -326,6 +328,27 @@ void TestCacheManager::downloadFinishedInOldFolderFollows()
     manager.downloadCompleted(cachePath("bbb.mp3"));
     QVERIFY(!QFile::exists(cachePath("bbb.mp3")));
     QCOMPARE(songsOnDisk(scratch.path()), QStringList({ "aaa", "bbb" }));
+}
+
+void TestCacheManager::sizeText_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("text");
+    const qint64 mib = 1024 * 1024;
+    QTest::addRow("nothing") << qint64(0) << "0 B";
+    QTest::addRow("bytes") << qint64(1023) << "1023 B";
+    QTest::addRow("kibibytes") << qint64(1536) << "2 KB";
+    QTest::addRow("mebibytes") << 500 * mib << "500 MB";
+    QTest::addRow("whole gibibytes") << 2048 * mib << "2 GB";
+    QTest::addRow("gibibyte and a half") << 1536 * mib << "1.5 GB";
+    QTest::addRow("just under a whole") << 10239 * mib << "10 GB";
+}
+
+void TestCacheManager::sizeText()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(CacheManager::sizeText(bytes), text);
 }
 
 QTEST_GUILESS_MAIN(TestCacheManager)
