@@ -3,6 +3,8 @@
 #include "app/commandline.h"
 #include "app/trayhandler.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QProcess>
 #include <QtTest>
@@ -17,6 +19,8 @@ private slots:
     void answersWithoutDisplay_data();
     void answersWithoutDisplay();
     void minimizedStartsInTheTray();
+    void savedChoicesDecideTheStart_data();
+    void savedChoicesDecideTheStart();
 };
 
 void TestCommandLine::parse_data()
@@ -87,6 +91,35 @@ void TestCommandLine::minimizedStartsInTheTray()
     // The tray's first entry brings the window up.
     ui.application()->tray()->trayIcon()->contextMenu()->actions().constFirst()->trigger();
     QTRY_VERIFY(ui.window()->isExposed());
+}
+
+void TestCommandLine::savedChoicesDecideTheStart_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("windowShown");
+    QTest::addColumn<bool>("lyricsShown");
+    QTest::addRow("defaults") << QByteArray("{}") << true << true;
+    QTest::addRow("in the tray") << QByteArray(R"({"startMinimized": true})") << false << true;
+    QTest::addRow("without desktop lyrics")
+        << QByteArray(R"({"desktopLyricsAtStart": false})") << true << false;
+}
+
+void TestCommandLine::savedChoicesDecideTheStart()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, windowShown);
+    QFETCH(bool, lyricsShown);
+    UiHarness ui(UiHarness::Program);
+    ui.prepare(QStringLiteral("http://127.0.0.1:9/api"));
+    QFile file(QDir(ui.cacheDir()).filePath(QStringLiteral("app_settings.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(settings);
+    file.close();
+    QVERIFY(ui.start());
+    QCOMPARE(ui.window()->isVisible(), windowShown);
+    auto *lyrics = qobject_cast<QWindow *>(ui.application()->desktopLyricsWindow());
+    QVERIFY(lyrics);
+    QCOMPARE(lyrics->isVisible(), lyricsShown);
 }
 
 QTEST_MAIN(TestCommandLine)

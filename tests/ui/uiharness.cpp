@@ -8,6 +8,7 @@
 #include "core/servicesettings.h"
 #include "favorites/favoritesongs.h"
 #include "favorites/songsaver.h"
+#include "platform/appsettings.h"
 #include "player/playlistmanager.h"
 #include "roomtestsupport.h"
 #include "serviceprocess.h"
@@ -109,7 +110,7 @@ bool UiHarness::start(const CommandLine &options)
     m_app = std::make_unique<Application>(*qApp, options);
     if (m_app->handedOver() || !window())
         return false;
-    if (options.minimized)
+    if (options.minimized || m_app->settings()->startMinimized())
         return !window()->isVisible();
     return QTest::qWaitForWindowExposed(window());
 }

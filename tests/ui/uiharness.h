@@ -43,7 +43,8 @@ public:
     // Program: call once from initTestCase(), before start(), with the service
     // base to use (an unreachable one when the test needs no service).
     void prepare(const QString &serviceBase);
-    // True once the main window is shown, or created hidden when started minimized.
+    // True once the main window is shown, or created hidden when started
+    // minimized (by the option or the saved choice).
     bool start(const CommandLine &options = {});
     Application *application() const { return m_app.get(); }
     QString cacheDir() const { return m_cache ? m_cache->path() : QString(); }
