@@ -1,22 +1,11 @@
 #pragma once
 
+#include "loginrecord.h"
 #include "platform/secretstore.h"
 
 #include <QObject>
 #include <QSettings>
 #include <QString>
-
-// The login as it is kept across runs.
-struct LoginRecord
-{
-    QString token;
-    QString userid;
-    QString nickname;
-    QString avatarUrl;
-    bool isVip = false;
-    int vipType = 0;
-    QString vipToken;
-};
 
 // Keeps the login across runs: the profile in the per-user settings store
 // ("MireloMusic"/"UserConfig"), the two token values in the operating

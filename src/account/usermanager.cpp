@@ -1,6 +1,7 @@
 #include "usermanager.h"
 
 #include "accountcache.h"
+#include "accountreplies.h"
 #include "core/logging.h"
 #include "core/servicereply.h"
 #include "core/servicerequest.h"
@@ -133,37 +134,21 @@ void UserManager::logout()
     emit userInfoUpdated();
 }
 
-namespace {
-
-// The userid of a login reply in decimal, or empty when it is missing or not
-// a positive whole number. Read wide: ids beyond the 32-bit range stay intact.
-QString useridOf(const QJsonValue &value)
-{
-    bool ok = value.isDouble();
-    qint64 id = value.toInteger(0);
-    if (value.isString())
-        id = value.toString().toLongLong(&ok);
-    return ok && id > 0 ? QString::number(id) : QString();
-}
-
-} // namespace
-
 bool UserManager::takeOverLogin(const QJsonObject &data)
 {
-    const QString token = data.value(QLatin1String("token")).toString();
-    const QString userid = useridOf(data.value(QLatin1String("userid")));
-    if (token.isEmpty() || userid.isEmpty())
+    const std::optional<LoginRecord> login = AccountReplies::login(data);
+    if (!login)
         return false;
     m_awaitingStoredTokens = false;
     m_renewalRetry.stop();
     m_renewalRetryMs = m_firstRetryMs;
-    m_token = token;
-    m_userid = userid;
-    m_nickname = data.value(QLatin1String("nickname")).toString();
-    m_avatarUrl = data.value(QLatin1String("pic")).toString();
-    m_isVip = data.value(QLatin1String("is_vip")).toInt() == 1;
-    m_vipType = data.value(QLatin1String("vip_type")).toInt();
-    m_vipToken = data.value(QLatin1String("vip_token")).toString();
+    m_token = login->token;
+    m_userid = login->userid;
+    m_nickname = login->nickname;
+    m_avatarUrl = login->avatarUrl;
+    m_isVip = login->isVip;
+    m_vipType = login->vipType;
+    m_vipToken = login->vipToken;
     m_stored.save(record());
     return true;
 }
@@ -178,17 +163,6 @@ void UserManager::invalidateLogin()
     emit loginStatusChanged();
 }
 
-namespace {
-
-// The failure text of a reply that failed before the service could answer.
-QString failureText(const ServiceReply &result)
-{
-    return result.failedInTransfer() ? QStringLiteral("网络错误: ") + result.errorText()
-                                     : QStringLiteral("服务器返回数据格式错误");
-}
-
-} // namespace
-
 void UserManager::handleLoginReply(QNetworkReply *reply)
 {
     setLoading(false);
@@ -202,7 +176,7 @@ void UserManager::handleLoginReply(QNetworkReply *reply)
         return;
     }
     if (!result.isOk()) {
-        emit loginFailed(failureText(result));
+        emit loginFailed(AccountReplies::failureText(result));
         return;
     }
     if (!takeOverLogin(result.object().value(QLatin1String("data")).toObject())) {
@@ -222,27 +196,9 @@ void UserManager::handlePhoneLoginReply(QNetworkReply *reply)
 void UserManager::handleCaptchaReply(QNetworkReply *reply)
 {
     reply->deleteLater();
-    const ServiceReply result = ServiceReply::readObject(reply, ServiceReply::Failure::Status);
-    if (result.isOk()) {
-        emit captchaSent(true, QStringLiteral("验证码已发送"));
-        return;
-    }
-    if (result.kind() != ServiceReply::Kind::ServiceError) {
-        emit captchaSent(false, failureText(result));
-        return;
-    }
-    // An explicit code 0 counts as sent too: a reply with neither does not
-    // say that a message went out.
-    const QJsonValue code = result.object().value(QLatin1String("error_code"));
-    if (code.isDouble() && code.toInt() == 0) {
-        emit captchaSent(true, QStringLiteral("验证码已发送"));
-        return;
-    }
-    QString message = result.errorText();
-    if (message.isEmpty())
-        message = code.isDouble() ? QStringLiteral("发送失败 (错误码: %1)").arg(code.toInt())
-                                  : QStringLiteral("发送失败: 服务器未确认发送");
-    emit captchaSent(false, message);
+    const AccountReplies::CaptchaAnswer answer
+        = AccountReplies::captcha(ServiceReply::readObject(reply, ServiceReply::Failure::Status));
+    emit captchaSent(answer.sent, answer.message);
 }
 
 void UserManager::handleRefreshReply(QNetworkReply *reply)
@@ -325,7 +281,7 @@ std::optional<QJsonObject> accountData(QNetworkReply *reply, QString *error = nu
     const ServiceReply result = ServiceReply::readObject(reply);
     if (!result.isOk()) {
         if (error)
-            *error = failureText(result);
+            *error = AccountReplies::failureText(result);
         return std::nullopt;
     }
     return result.object();

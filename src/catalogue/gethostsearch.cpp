@@ -4,8 +4,6 @@
 #include "core/servicerequest.h"
 #include "searchreply.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QNetworkReply>
 
 GetHostSearch::GetHostSearch(QObject *parent)
@@ -33,19 +31,6 @@ void GetHostSearch::onReplyFinished(QNetworkReply *reply)
     const std::optional<QJsonObject> body = SearchReply::successfulObject(reply, "errorCode:");
     if (!body)
         return;
-    const QJsonObject &root = *body;
-
-    m_items.clear();
-    const QJsonArray list
-        = root.value(QLatin1String("data")).toObject().value(QLatin1String("list")).toArray();
-    if (!list.isEmpty()) {
-        const QJsonArray keywords
-            = list.first().toObject().value(QLatin1String("keywords")).toArray();
-        for (const QJsonValue &entry : keywords) {
-            m_items.append(
-                QVariantMap { { QStringLiteral("keyword"),
-                                entry.toObject().value(QLatin1String("keyword")).toString() } });
-        }
-    }
+    m_items = SearchReply::hotKeywords(*body);
     emit hostsearchitemsChanged();
 }

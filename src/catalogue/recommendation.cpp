@@ -90,38 +90,62 @@ void Recommendation::fetchPlaylistTracks(const QString &globalCollectionId)
     m_tracksRequester->fetchData(serviceAddress(QStringLiteral("/playlist/track/all"), query));
 }
 
+std::optional<QVariantList> Recommendation::topSongs(const QByteArray &body)
+{
+    const auto root = rootObject(body, "Top songs JSON parse error:");
+    if (!root)
+        return std::nullopt;
+    return mapped(root->value(QLatin1String("data")).toArray(), SongMaps::fromTopSong);
+}
+
+std::optional<QVariantList> Recommendation::topPlaylists(const QByteArray &body)
+{
+    const auto root = rootObject(body, "Top playlists JSON parse error:");
+    if (!root)
+        return std::nullopt;
+    const QJsonArray list = root->value(QLatin1String("data"))
+                                .toObject()
+                                .value(QLatin1String("special_list"))
+                                .toArray();
+    return mapped(list, SongMaps::fromFeaturedPlaylist);
+}
+
+std::optional<QVariantList> Recommendation::playlistTracks(const QByteArray &body)
+{
+    const auto root = rootObject(body, "Playlist tracks JSON parse error:");
+    if (!root)
+        return std::nullopt;
+    const QJsonArray songs
+        = root->value(QLatin1String("data")).toObject().value(QLatin1String("songs")).toArray();
+    return mapped(songs, SongMaps::fromPlaylistTrack);
+}
+
 void Recommendation::onTopSongsData(const QByteArray &data)
 {
-    const auto root = rootObject(data, "Top songs JSON parse error:");
-    if (!root)
+    std::optional<QVariantList> songs = topSongs(data);
+    if (!songs)
         return;
-    m_topSongs = mapped(root->value(QLatin1String("data")).toArray(), SongMaps::fromTopSong);
+    m_topSongs = std::move(*songs);
     emit topSongsChanged();
     qCDebug(lcCatalogue).noquote() << "热门推荐加载完成，共" << m_topSongs.size() << "首";
 }
 
 void Recommendation::onTopPlaylistsData(const QByteArray &data)
 {
-    const auto root = rootObject(data, "Top playlists JSON parse error:");
-    if (!root)
+    std::optional<QVariantList> playlists = topPlaylists(data);
+    if (!playlists)
         return;
-    const QJsonArray list = root->value(QLatin1String("data"))
-                                .toObject()
-                                .value(QLatin1String("special_list"))
-                                .toArray();
-    m_topPlaylists = mapped(list, SongMaps::fromFeaturedPlaylist);
+    m_topPlaylists = std::move(*playlists);
     emit topPlaylistsChanged();
     qCDebug(lcCatalogue).noquote() << "精选歌单加载完成，共" << m_topPlaylists.size() << "个";
 }
 
 void Recommendation::onPlaylistTracksData(const QByteArray &data)
 {
-    const auto root = rootObject(data, "Playlist tracks JSON parse error:");
-    if (!root)
+    std::optional<QVariantList> tracks = playlistTracks(data);
+    if (!tracks)
         return;
-    const QJsonArray songs
-        = root->value(QLatin1String("data")).toObject().value(QLatin1String("songs")).toArray();
-    m_playlistTracks = mapped(songs, SongMaps::fromPlaylistTrack);
+    m_playlistTracks = std::move(*tracks);
     emit playlistTracksChanged();
     qCDebug(lcCatalogue).noquote() << "歌单曲目加载完成，共" << m_playlistTracks.size() << "首";
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <QObject>
 #include <QVariantList>
 
@@ -30,6 +31,11 @@ public:
 
     // The categories a refresh draws from, in order.
     static QStringList refreshCategories();
+
+    // The lists of the three replies; nothing when the body is not a JSON object.
+    static std::optional<QVariantList> topSongs(const QByteArray &body);
+    static std::optional<QVariantList> topPlaylists(const QByteArray &body);
+    static std::optional<QVariantList> playlistTracks(const QByteArray &body);
 
 signals:
     void topSongsChanged();

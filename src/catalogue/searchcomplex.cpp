@@ -3,10 +3,7 @@
 #include "core/logging.h"
 #include "core/servicerequest.h"
 #include "searchreply.h"
-#include "songmaps.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QNetworkReply>
 
 SearchComplex::SearchComplex(QObject *parent)
@@ -70,16 +67,12 @@ void SearchComplex::onReplyFinished(QNetworkReply *reply)
     const std::optional<QJsonObject> body = SearchReply::successfulObject(reply, "errcode:");
     if (!body)
         return;
-    const QJsonObject &root = *body;
 
     if (!m_appending)
         m_items.clear();
-    const QJsonObject data = root.value(QLatin1String("data")).toObject();
-    m_total = data.value(QLatin1String("total")).toInt();
-    const QJsonArray info = data.value(QLatin1String("info")).toArray();
-    m_items.reserve(m_items.size() + info.size());
-    for (const QJsonValue &song : info)
-        m_items.append(SongMaps::fromSearchResult(song.toObject()));
+    const SearchReply::Page page = SearchReply::page(*body);
+    m_total = page.total;
+    m_items.append(page.items);
     m_appending = false;
     m_hasMore = m_total > m_items.size();
 

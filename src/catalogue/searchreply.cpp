@@ -2,11 +2,20 @@
 
 #include "core/logging.h"
 #include "core/servicereply.h"
+#include "songmaps.h"
+
+#include <QJsonArray>
 
 std::optional<QJsonObject> SearchReply::successfulObject(QNetworkReply *reply,
                                                          const char *codeLabel)
 {
-    const ServiceReply result = ServiceReply::readObject(reply, ServiceReply::Failure::Errcode);
+    return successfulObject(ServiceReply::readObject(reply, ServiceReply::Failure::Errcode),
+                            codeLabel);
+}
+
+std::optional<QJsonObject> SearchReply::successfulObject(const ServiceReply &result,
+                                                         const char *codeLabel)
+{
     switch (result.kind()) {
     case ServiceReply::Kind::Ok:
         return result.object();
@@ -22,4 +31,32 @@ std::optional<QJsonObject> SearchReply::successfulObject(QNetworkReply *reply,
         break;
     }
     return std::nullopt;
+}
+
+SearchReply::Page SearchReply::page(const QJsonObject &root)
+{
+    Page result;
+    const QJsonObject data = root.value(QLatin1String("data")).toObject();
+    result.total = data.value(QLatin1String("total")).toInt();
+    const QJsonArray info = data.value(QLatin1String("info")).toArray();
+    result.items.reserve(info.size());
+    for (const QJsonValue &song : info)
+        result.items.append(SongMaps::fromSearchResult(song.toObject()));
+    return result;
+}
+
+QVariantList SearchReply::hotKeywords(const QJsonObject &root)
+{
+    QVariantList items;
+    const QJsonArray list
+        = root.value(QLatin1String("data")).toObject().value(QLatin1String("list")).toArray();
+    if (list.isEmpty())
+        return items;
+    const QJsonArray keywords = list.first().toObject().value(QLatin1String("keywords")).toArray();
+    for (const QJsonValue &entry : keywords) {
+        items.append(
+            QVariantMap { { QStringLiteral("keyword"),
+                            entry.toObject().value(QLatin1String("keyword")).toString() } });
+    }
+    return items;
 }

@@ -54,9 +54,19 @@ ServiceReply ServiceReply::readArray(QNetworkReply *reply)
 
 ServiceReply ServiceReply::parseObject(const QByteArray &data, Failure failure)
 {
+    return parseBody(data, Shape::Object, failure);
+}
+
+ServiceReply ServiceReply::parseArray(const QByteArray &data)
+{
+    return parseBody(data, Shape::Array, Failure::None);
+}
+
+ServiceReply ServiceReply::parseBody(const QByteArray &data, Shape shape, Failure failure)
+{
     ServiceReply result;
     result.m_data = data;
-    result.parse(Shape::Object, failure);
+    result.parse(shape, failure);
     return result;
 }
 

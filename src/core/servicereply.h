@@ -33,6 +33,7 @@ public:
     static ServiceReply readArray(QNetworkReply *reply);
     // A body that a requester handed on as bytes.
     static ServiceReply parseObject(const QByteArray &data, Failure failure = Failure::None);
+    static ServiceReply parseArray(const QByteArray &data);
 
     Kind kind() const { return m_kind; }
     bool isOk() const { return m_kind == Kind::Ok; }
@@ -59,6 +60,7 @@ private:
     enum class Shape { Nothing, Bytes, Object, Array };
 
     static ServiceReply read(QNetworkReply *reply, Shape shape, Failure failure);
+    static ServiceReply parseBody(const QByteArray &data, Shape shape, Failure failure);
     void parse(Shape shape, Failure failure);
     void fail(Kind kind, const QString &text);
     void mask(const QNetworkReply *reply);

@@ -32,19 +32,16 @@ void LyricFetcher::fetchLyricInfo(const QString &songhash, LyricCallback callbac
             callback(QString());
             return;
         }
-        const QJsonArray candidates = result.object().value(QLatin1String("candidates")).toArray();
-        if (candidates.isEmpty() || !candidates.first().isObject())
+        const std::optional<Candidate> candidate = firstCandidate(result.object());
+        if (!candidate)
             return;
-        const QJsonObject first = candidates.first().toObject();
-        const QString id = first.value(QLatin1String("id")).toString();
-        const QString accesskey = first.value(QLatin1String("accesskey")).toString();
-        if (id.isEmpty() || accesskey.isEmpty()) {
+        if (candidate->id.isEmpty() || candidate->accesskey.isEmpty()) {
             qCWarning(lcLyrics) << "未找到有效的id或accesskey";
             qCWarning(lcLyrics) << "解析歌词信息失败";
             callback(QString());
             return;
         }
-        fetchLyricContent(id, accesskey, callback);
+        fetchLyricContent(candidate->id, candidate->accesskey, callback);
     });
 }
 
@@ -69,6 +66,21 @@ void LyricFetcher::fetchLyricContent(const QString &id, const QString &accesskey
             callback(QString());
             return;
         }
-        callback(result.object().value(QLatin1String("decodeContent")).toString());
+        callback(content(result.object()));
     });
+}
+
+std::optional<LyricFetcher::Candidate> LyricFetcher::firstCandidate(const QJsonObject &answer)
+{
+    const QJsonArray candidates = answer.value(QLatin1String("candidates")).toArray();
+    if (candidates.isEmpty() || !candidates.first().isObject())
+        return std::nullopt;
+    const QJsonObject first = candidates.first().toObject();
+    return Candidate { first.value(QLatin1String("id")).toString(),
+                       first.value(QLatin1String("accesskey")).toString() };
+}
+
+QString LyricFetcher::content(const QJsonObject &answer)
+{
+    return answer.value(QLatin1String("decodeContent")).toString();
 }

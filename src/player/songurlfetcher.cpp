@@ -16,14 +16,19 @@ void fetch(QNetworkAccessManager *network, QObject *context, const QString &song
 {
     QNetworkReply *reply = network->get(
         ServiceRequest::get(QStringLiteral("/song/url"), { { QStringLiteral("hash"), songhash } }));
-    QObject::connect(
-        reply, &QNetworkReply::finished, context, [reply, callback = std::move(callback)] {
-            reply->deleteLater();
-            const ServiceReply result = ServiceReply::readObject(reply);
-            if (result.failedInTransfer())
-                qCWarning(lcPlayer) << "请求失败:" << result.errorText();
-            callback(result.object().value(QLatin1String("url")).toArray().at(0).toString());
-        });
+    QObject::connect(reply, &QNetworkReply::finished, context,
+                     [reply, callback = std::move(callback)] {
+                         reply->deleteLater();
+                         const ServiceReply result = ServiceReply::readObject(reply);
+                         if (result.failedInTransfer())
+                             qCWarning(lcPlayer) << "请求失败:" << result.errorText();
+                         callback(address(result));
+                     });
+}
+
+QString address(const ServiceReply &result)
+{
+    return result.object().value(QLatin1String("url")).toArray().at(0).toString();
 }
 
 } // namespace SongUrlFetcher

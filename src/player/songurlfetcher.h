@@ -6,6 +6,7 @@
 
 class QNetworkAccessManager;
 class QObject;
+class ServiceReply;
 
 // Asks the music service for a song's stream address ("/song/url?hash=...").
 namespace SongUrlFetcher {
@@ -15,5 +16,8 @@ namespace SongUrlFetcher {
 // is dropped when context is destroyed first.
 void fetch(QNetworkAccessManager *network, QObject *context, const QString &songhash,
            std::function<void(const QString &url)> callback);
+
+// The first address of the reply's "url" array; empty when there is none.
+QString address(const ServiceReply &result);
 
 } // namespace SongUrlFetcher
