@@ -1,6 +1,7 @@
 #include "room.h"
 
 #include "roommember.h"
+#include "roomserver.h"
 #include "together/roomactions.h"
 
 #include <QDateTime>
@@ -127,6 +128,51 @@ void Room::leave(RoomMember *member)
     }
     broadcast(clientListMessage(Members));
     logActivity(member, QStringLiteral("离开了房间"));
+}
+
+void Room::handleFrame(RoomMember *from, const QString &text)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        refuse(from, -1, QStringLiteral("消息格式错误"));
+        return;
+    }
+    const QJsonObject message = document.object();
+    if (message.value(QLatin1String("type")).toString() == QLatin1String("heartbeat")) {
+        from->send({ { QStringLiteral("type"), QStringLiteral("heartbeat") },
+                     { QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch() } });
+        return;
+    }
+
+    const QJsonValue actionValue = message.value(QLatin1String("action"));
+    const double actionNumber = actionValue.toDouble(-1);
+    const int action = actionValue.isDouble() && actionNumber >= 0 && actionNumber < 100000
+            && actionNumber == static_cast<double>(static_cast<int>(actionNumber))
+        ? static_cast<int>(actionNumber)
+        : -1;
+    if (action < 0) {
+        refuse(from, -1, QStringLiteral("未知的操作"));
+        return;
+    }
+    const QJsonValue claimed = message.value(QLatin1String("userid"));
+    if (!claimed.isUndefined() && claimed.toString() != from->userid) {
+        qCInfo(lcRoomServer) << "member" << from->userid << "claimed another user id";
+        refuse(from, action, QStringLiteral("用户身份不匹配"));
+        return;
+    }
+    const QJsonValue params = message.value(QLatin1String("params"));
+    if (!params.isUndefined() && !params.isObject()) {
+        refuse(from, action, QStringLiteral("参数格式错误"));
+        return;
+    }
+    handleRequest(from, action, params.toObject());
+}
+
+void Room::refuse(RoomMember *member, int action, const QString &message)
+{
+    if (member->mayReportError())
+        member->send(errorAnswer(action, message));
 }
 
 void Room::handleRequest(RoomMember *from, int action, const QJsonObject &params)

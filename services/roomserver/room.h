@@ -41,7 +41,10 @@ public:
     // A reconnection of the same user takes the old connection's place.
     void replace(RoomMember *old, RoomMember *member);
 
-    // A request that passed the envelope checks (action, identity, params type).
+    // A text frame of a member: a heartbeat, or a request whose envelope
+    // (action, identity, params type) is checked before it is handled.
+    void handleFrame(RoomMember *from, const QString &text);
+    // A request that passed the envelope checks.
     void handleRequest(RoomMember *from, int action, const QJsonObject &params);
     void handleChat(RoomMember *from, const QJsonObject &params);
 
@@ -71,6 +74,7 @@ private:
     void broadcastSongInfo();
     void broadcastPlaylist();
     void logActivity(RoomMember *who, const QString &message);
+    void refuse(RoomMember *member, int action, const QString &message);
     int indexOf(const QString &songhash) const;
 
     void follow(RoomMember *member);

@@ -44,7 +44,7 @@ public:
     void skipQueue();
 
     void send(const QJsonObject &message);
-    void sendText(const QString &text);
+    virtual void sendText(const QString &text);
     void closeWith(int code, const QString &reason);
     // Cuts the connection at once, whatever is still waiting to be sent.
     void drop(const char *why);

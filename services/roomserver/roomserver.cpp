@@ -5,7 +5,6 @@
 #include "roommember.h"
 
 #include <algorithm>
-#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -182,45 +181,8 @@ void RoomServer::onText(RoomMember *member, const QString &text)
         }
         return;
     }
-    Room *room = m_members.value(member);
-    if (!room)
-        return;
-
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        refuse(member, -1, QStringLiteral("消息格式错误"));
-        return;
-    }
-    const QJsonObject message = document.object();
-    if (message.value(QLatin1String("type")).toString() == QLatin1String("heartbeat")) {
-        member->send({ { QStringLiteral("type"), QStringLiteral("heartbeat") },
-                       { QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch() } });
-        return;
-    }
-
-    const QJsonValue actionValue = message.value(QLatin1String("action"));
-    const double actionNumber = actionValue.toDouble(-1);
-    const int action = actionValue.isDouble() && actionNumber >= 0 && actionNumber < 100000
-            && actionNumber == static_cast<double>(static_cast<int>(actionNumber))
-        ? static_cast<int>(actionNumber)
-        : -1;
-    if (action < 0) {
-        refuse(member, -1, QStringLiteral("未知的操作"));
-        return;
-    }
-    const QJsonValue claimed = message.value(QLatin1String("userid"));
-    if (!claimed.isUndefined() && claimed.toString() != member->userid) {
-        qCInfo(lcRoomServer) << "member" << member->userid << "claimed another user id";
-        refuse(member, action, QStringLiteral("用户身份不匹配"));
-        return;
-    }
-    const QJsonValue params = message.value(QLatin1String("params"));
-    if (!params.isUndefined() && !params.isObject()) {
-        refuse(member, action, QStringLiteral("参数格式错误"));
-        return;
-    }
-    room->handleRequest(member, action, params.toObject());
+    if (Room *room = m_members.value(member))
+        room->handleFrame(member, text);
 }
 
 void RoomServer::onBinary(RoomMember *member)
@@ -228,12 +190,6 @@ void RoomServer::onBinary(RoomMember *member)
     member->touch();
     if (!member->admitMessage() && member->refusedInARow() >= maxRefusedInARow)
         member->closeWith(QWebSocketProtocol::CloseCodePolicyViolated, QString());
-}
-
-void RoomServer::refuse(RoomMember *member, int action, const QString &message)
-{
-    if (member->mayReportError())
-        member->send(Room::errorAnswer(action, message));
 }
 
 void RoomServer::onClosed(RoomMember *member)

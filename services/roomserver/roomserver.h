@@ -54,7 +54,6 @@ private:
     void onBinary(RoomMember *member);
     void onClosed(RoomMember *member);
     QString problemJoining(const RoomMember *member, Room *room, RoomMember **replaced) const;
-    void refuse(RoomMember *member, int action, const QString &message);
     void dropIdle();
     QByteArray roomsJson() const;
 
