@@ -73,6 +73,9 @@ void PlayQueue::replaceRoom(const QList<SongInfo> &songs)
         const int row = indexOf(current);
         if (row >= 0 && row != m_current)
             setCurrent(row);
+        // A removed song's row is the next song's, until the queue ends there.
+        else if (row < 0 && !hasCurrent())
+            setCurrent(-1);
     }
     emit togetherplaylistUpdated();
 }

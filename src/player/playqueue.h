@@ -57,7 +57,8 @@ public:
     void clear();
 
     // The room's queue as the room announces it; in a room the current song
-    // stays current at its new row.
+    // stays current at its new row. When the room dropped it, its row stays
+    // current (the room plays the song there next), or none past the end.
     void replaceRoom(const QList<SongInfo> &songs);
     // The row of the song in the room's queue, appended when it is not there.
     int appendRoom(const SongInfo &song);

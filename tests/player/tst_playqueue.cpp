@@ -161,6 +161,9 @@ void TestPlayQueue::replaceRoomFollowsCurrentSong_data()
     QTest::addRow("current moved up") << true << QStringList { "y", "z" } << 0 << 1;
     QTest::addRow("current moved down") << true << QStringList { "w", "x", "y" } << 2 << 1;
     QTest::addRow("current gone keeps its row") << true << QStringList { "x", "z" } << 1 << 0;
+    // The room names the song at that row next; past the end there is none.
+    QTest::addRow("current gone with its row") << true << QStringList { "x" } << -1 << 1;
+    QTest::addRow("room emptied") << true << QStringList {} << -1 << 1;
     // In the user's queue the current index is the user's own.
     QTest::addRow("not in a room") << false << QStringList { "y", "z" } << 1 << 0;
 }
