@@ -44,6 +44,15 @@ bool sameValue(const QVariantMap &a, const QVariantMap &b, const QString &key)
     return x == y;
 }
 
+// Whole seconds of a "time" member; 0 when it is no number a time can be.
+qlonglong secondsOf(const QJsonValue &value)
+{
+    const double seconds = value.toDouble();
+    // 2^63: the first value a qlonglong cannot hold.
+    constexpr double limit = 9223372036854775808.0;
+    return seconds > -limit && seconds < limit ? static_cast<qlonglong>(seconds) : 0;
+}
+
 } // namespace
 
 ChatTimeline::ChatTimeline(std::function<void(const QString &)> send, QObject *parent)
@@ -115,7 +124,7 @@ void ChatTimeline::handleChatMessage(const QJsonObject &data)
     const QString message = data.value(kMessage).toString();
     const QString nickname = data.value(kNickname).toString();
     const QString avatar = data.value(QLatin1String("avatar_url")).toString();
-    const qlonglong time = static_cast<qlonglong>(data.value(kTime).toDouble());
+    const qlonglong time = secondsOf(data.value(kTime));
 
     bool confirmed = false;
     const int count = static_cast<int>(m_messages.size());

@@ -41,6 +41,8 @@ private slots:
     void echoConfirmsNewestMatchingLine();
     void echoOutsideWindowIsRemote();
     void remoteLineFromAnotherMember();
+    void remoteLineTime_data();
+    void remoteLineTime();
     void failureRetryAndLateEcho();
     void retryOfUnknownOrNotFailedIdDoesNothing();
     void idsContinueAfterClear();
@@ -139,6 +141,31 @@ void TestChatTimeline::remoteLineFromAnotherMember()
     QCOMPARE(entry.keys(),
              QStringList({ "avatarUrl", "message", "nickname", "time", "type", "userid" }));
     QCOMPARE(entry.value("time").toLongLong(), 1700000001);
+}
+
+void TestChatTimeline::remoteLineTime_data()
+{
+    QTest::addColumn<QJsonValue>("time");
+    QTest::addColumn<qlonglong>("kept");
+
+    QTest::addRow("seconds") << QJsonValue(1700000001.0) << 1700000001LL;
+    QTest::addRow("fraction") << QJsonValue(1700000001.75) << 1700000001LL;
+    QTest::addRow("not a number") << QJsonValue("soon") << 0LL;
+    QTest::addRow("beyond 64 bits") << QJsonValue(1.765e78) << 0LL;
+    QTest::addRow("below 64 bits") << QJsonValue(-1e19) << 0LL;
+}
+
+void TestChatTimeline::remoteLineTime()
+{
+    QFETCH(QJsonValue, time);
+    QFETCH(qlonglong, kept);
+
+    QJsonObject line = echo("2", "hello");
+    line.insert("time", time);
+    QSignalSpy received(m_timeline.get(), &ChatTimeline::chatMessageReceived);
+    m_timeline->handleChatMessage(line);
+    QCOMPARE(at(*m_timeline, 0).value("time").toLongLong(), kept);
+    QCOMPARE(received.at(0).at(4).toLongLong(), kept);
 }
 
 void TestChatTimeline::failureRetryAndLateEcho()
