@@ -5,6 +5,10 @@ option(MIRELO_WERROR "Treat the compiler's warnings as errors" OFF)
 function(mirelo_set_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Qt's logging macros are meant to be called without their variadic part.
+    target_compile_options(${target} PRIVATE -Wno-gnu-zero-variadic-macro-arguments)
+  endif()
   if(MIRELO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -19,6 +19,7 @@ packages=(
   fonts-noto-cjk fontconfig xvfb xauth openssl libssl-dev
   desktop-file-utils appstream dpkg-dev playerctl
   libgtest-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -19,6 +19,8 @@ else
   . "$root/scripts/sanitizer-env.sh"
   "$root/scripts/build.sh" --preset asan
 fi
+# The fuzz targets have a clang build folder of their own; the suite runs each briefly.
+"$root/scripts/fuzz.sh" --build-only
 # shellcheck source=/dev/null
 . "$root/scripts/test-env.sh"
 cd "$MIRELO_BUILD_DIR"

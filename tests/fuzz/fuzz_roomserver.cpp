@@ -1,0 +1,188 @@
+// Frames that members of one room send to the room server, one per line. The
+// first byte of a line says who sends it: 'a' (or any other byte) the first
+// member, 'b' the second; 'L', 'J' and 'R' make the second member leave, join
+// again, or come back on a new connection. The third member is honest and
+// silent until the end; the room must still serve it then: its chat reaches
+// it, its queue request is answered with a queue that makes sense, and a
+// newcomer gets a bounded history.
+#include "fuzzsupport.h"
+#include "room.h"
+#include "roommember.h"
+#include "together/roomactions.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebSocket>
+
+namespace {
+
+// A member whose connection is this process: what the room sends it is kept
+// while it listens, instead of going out on a socket.
+class LocalMember : public RoomMember
+{
+public:
+    explicit LocalMember(const QString &id)
+        : RoomMember(new QWebSocket)
+    {
+        userid = id;
+        nickname = id;
+        roomId = QStringLiteral("fuzz");
+        addressKey = QStringLiteral("127.0.0.1");
+    }
+
+    void sendText(const QString &text) override
+    {
+        if (listening)
+            received.append(QJsonDocument::fromJson(text.toUtf8()).object());
+    }
+
+    bool listening = false;
+    QList<QJsonObject> received;
+};
+
+QString frame(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+const QJsonObject *answer(const LocalMember &member, int action)
+{
+    for (const QJsonObject &message : member.received) {
+        if (message.value(QLatin1String("action")).toInt() == action)
+            return &message;
+    }
+    return nullptr;
+}
+
+// The connections live for the whole run: making sockets is slow, and the
+// room keeps nothing of a member once it has left or the room is gone.
+struct Connections
+{
+    LocalMember first { QStringLiteral("alice") };
+    LocalMember second[2] { LocalMember(QStringLiteral("bob")),
+                            LocalMember(QStringLiteral("bob")) };
+    LocalMember honest { QStringLiteral("carol") };
+    LocalMember newcomer { QStringLiteral("dave") };
+};
+
+void checkHonestServed(Room &room, Connections &members)
+{
+    LocalMember &honest = members.honest;
+    using namespace RoomProtocol;
+    FUZZ_CHECK(room.holder(honest.userid) == &honest);
+    honest.listening = true;
+
+    const QString line = QStringLiteral("还在吗");
+    honest.received.clear();
+    room.handleFrame(&honest,
+                     frame({ { QStringLiteral("action"), Chat },
+                             { QStringLiteral("userid"), honest.userid },
+                             { QStringLiteral("params"),
+                               QJsonObject { { QStringLiteral("message"), line } } } }));
+    const QJsonObject *echo = answer(honest, ChatEcho);
+    FUZZ_CHECK(echo);
+    const QJsonObject chat = echo->value(QLatin1String("data")).toObject();
+    FUZZ_CHECK(chat.value(QLatin1String("message")).toString() == line);
+    FUZZ_CHECK(chat.value(QLatin1String("userid")).toString() == honest.userid);
+
+    honest.received.clear();
+    room.handleFrame(&honest, frame({ { QStringLiteral("action"), Playlist } }));
+    const QJsonObject *queue = answer(honest, Playlist);
+    FUZZ_CHECK(queue);
+    const QJsonArray songs = queue->value(QLatin1String("playlist")).toArray();
+    FUZZ_CHECK(songs.size() <= Room::maxSongs);
+    const QJsonValue current = queue->value(QLatin1String("song_info"));
+    if (!current.isUndefined()) {
+        const QString hash = current.toObject().value(QLatin1String("songhash")).toString();
+        bool listed = false;
+        for (const QJsonValue &song : songs)
+            listed = listed || song.toObject().value(QLatin1String("songhash")).toString() == hash;
+        FUZZ_CHECK(listed);
+        const double played = current.toObject().value(QLatin1String("played_percent")).toDouble();
+        FUZZ_CHECK(played >= 0.0 && played <= 1.0);
+    }
+
+    LocalMember &newcomer = members.newcomer;
+    newcomer.received.clear();
+    newcomer.listening = true;
+    room.join(&newcomer);
+    const QJsonObject *history = answer(newcomer, Activity);
+    FUZZ_CHECK(!history
+               || history->value(QLatin1String("actions")).toArray().size() <= Room::maxActivity);
+    const QJsonObject *list = answer(newcomer, Members);
+    FUZZ_CHECK(list);
+    FUZZ_CHECK(list->value(QLatin1String("client_list")).toArray().size() == room.memberCount());
+    room.leave(&newcomer);
+    // Nothing kept for the next input: it would look like a leak.
+    for (LocalMember *member : { &honest, &newcomer }) {
+        member->received.clear();
+        member->listening = false;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzSupport::start("fuzz_roomserver");
+    return 0;
+}
+
+namespace {
+
+void play(Connections &members, const uint8_t *data, size_t size)
+{
+    Room room(QStringLiteral("fuzz"), QStringLiteral("127.0.0.1"), 5000);
+    LocalMember *second = &members.second[0];
+    LocalMember &honest = members.honest;
+    honest.listening = false;
+    room.join(&members.first);
+    room.join(second);
+    room.join(&honest);
+    bool secondIn = true;
+
+    const QList<QByteArray> lines = FuzzSupport::bytes(data, size).split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.isEmpty())
+            continue;
+        const QString text = QString::fromUtf8(line.mid(1));
+        switch (line.at(0)) {
+        case 'b':
+            if (secondIn)
+                room.handleFrame(second, text);
+            break;
+        case 'L':
+            if (secondIn)
+                room.leave(second);
+            secondIn = false;
+            break;
+        case 'J':
+            if (!secondIn)
+                room.join(second);
+            secondIn = true;
+            break;
+        case 'R':
+            if (secondIn) {
+                LocalMember *next
+                    = second == &members.second[0] ? &members.second[1] : &members.second[0];
+                room.replace(second, next);
+                second = next;
+            }
+            break;
+        default:
+            room.handleFrame(&members.first, text);
+            break;
+        }
+    }
+    checkHonestServed(room, members);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static Connections *members = new Connections;
+    play(*members, data, size);
+    FuzzSupport::settle();
+    return 0;
+}
