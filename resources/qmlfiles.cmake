@@ -121,6 +121,8 @@ set(MIRELO_QML_FILES
   Src/ToolWindow/PanelFrame.qml
   Src/ToolWindow/ShortcutsHelp.qml
   Src/ToolWindow/SongAddedToast.qml
+  Src/ToolWindow/ThemedMenu.qml
+  Src/ToolWindow/ThemedMenuItem.qml
   Src/ToolWindow/TintedIcon.qml
   Src/ToolWindow/TogetherNotices.qml
   Src/ToolWindow/VolumeControl.qml

@@ -48,7 +48,7 @@ int PlayerShots::run()
         m_runner.runScript(QStringLiteral("AppTheme.isDark = %1")
                                .arg(theme == QLatin1String("dark") ? "true" : "false"));
         m_runner.settle(settleMs);
-        failures += shootLyricsWindow(QStringLiteral("desktop-lyrics-empty"), theme);
+        failures += shootWindow(m_lyricsWindow, QStringLiteral("desktop-lyrics-empty"), theme);
     }
 
     if (!startSlowSong() || !waitForHalfSungLine(90000)) {
@@ -96,27 +96,65 @@ int PlayerShots::run()
         m_runner.settle(settleMs + 800);
         failures += m_runner.grab(QStringLiteral("page-PlayingPage-playing"), theme) ? 0 : 1;
         m_runner.runScript(QStringLiteral("root.lyricsOpened = false"));
-        failures += shootLyricsWindow(QStringLiteral("desktop-lyrics-playing"), theme);
+        failures += shootWindow(m_lyricsWindow, QStringLiteral("desktop-lyrics-playing"), theme);
         m_runner.runScript(QStringLiteral("desktopLyricsWindow.isVertical = true"));
         m_runner.settle(settleMs);
-        failures += shootLyricsWindow(QStringLiteral("desktop-lyrics-vertical-playing"), theme);
+        failures += shootWindow(m_lyricsWindow, QStringLiteral("desktop-lyrics-vertical-playing"),
+                                theme);
         m_runner.runScript(QStringLiteral("desktopLyricsWindow.isVertical = false"));
         m_runner.settle(settleMs);
+        failures += shootControls(theme);
     }
     m_runner.runScript(QStringLiteral("desktopLyricsWindow.visible = false"));
     request("POST", QUrl(m_serviceBase.chopped(4) + QStringLiteral("/admin/faults?reset=1")));
     return failures;
 }
 
-int PlayerShots::shootLyricsWindow(const QString &name, const QString &theme)
+// The popups of the everyday controls, the list of keys and the mini player.
+int PlayerShots::shootControls(const QString &theme)
 {
-    const QImage window = m_lyricsWindow->grabWindow();
-    if (window.isNull())
+    int failures = 0;
+    auto *window = m_runner.runScript(QStringLiteral("root")).value<QObject *>();
+    const auto shootPopup = [&](const QString &name, const QString &popupName) {
+        QObject *popup = window ? window->findChild<QObject *>(popupName) : nullptr;
+        if (!popup || !QMetaObject::invokeMethod(popup, "open")) {
+            qWarning().noquote() << "No popup" << popupName;
+            ++failures;
+            return;
+        }
+        m_runner.settle(settleMs);
+        failures += m_runner.grab(name, theme) ? 0 : 1;
+        QMetaObject::invokeMethod(popup, "close");
+        m_runner.settle(settleMs);
+    };
+    shootPopup(QStringLiteral("control-volume"), QStringLiteral("barVolumePopup"));
+    shootPopup(QStringLiteral("dialog-shortcuts"), QStringLiteral("shortcutsHelp"));
+    m_runner.runScript(QStringLiteral("root.lyricsOpened = true"));
+    m_runner.settle(settleMs + 800);
+    shootPopup(QStringLiteral("control-speed"), QStringLiteral("speedMenu"));
+    shootPopup(QStringLiteral("control-sleep-timer"), QStringLiteral("sleepTimerMenu"));
+    m_runner.runScript(QStringLiteral("root.lyricsOpened = false"));
+
+    m_runner.runScript(QStringLiteral("root.openMiniPlayer()"));
+    m_runner.settle(settleMs);
+    auto *mini = qobject_cast<QQuickWindow *>(
+        m_runner.runScript(QStringLiteral("root.miniPlayer")).value<QObject *>());
+    failures += shootWindow(mini, QStringLiteral("mini-player"), theme);
+    m_runner.runScript(QStringLiteral("root.closeMiniPlayer()"));
+    m_runner.settle(settleMs);
+    return failures;
+}
+
+// A window of its own over a plain desktop.
+int PlayerShots::shootWindow(QQuickWindow *window, const QString &name, const QString &theme)
+{
+    const QImage image = window ? window->grabWindow() : QImage();
+    if (image.isNull())
         return 1;
-    QImage picture(window.size(), QImage::Format_RGB32);
+    QImage picture(image.size(), QImage::Format_RGB32);
     picture.fill(desktopColor);
     QPainter painter(&picture);
-    painter.drawImage(0, 0, window);
+    painter.drawImage(0, 0, image);
     painter.end();
     return m_runner.save(picture, name, theme) ? 0 : 1;
 }

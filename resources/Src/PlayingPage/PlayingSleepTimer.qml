@@ -60,7 +60,7 @@ Item {
         onClicked: entry.openMenu()
     }
 
-    Menu {
+    ThemedMenu {
         id: menu
         objectName: "sleepTimerMenu"
         y: -implicitHeight - 8
@@ -68,7 +68,7 @@ Item {
         Repeater {
             model: [15, 30, 45, 60, 90]
 
-            MenuItem {
+            ThemedMenuItem {
                 required property int modelData
 
                 objectName: "sleepTimer" + modelData
@@ -76,12 +76,12 @@ Item {
                 onTriggered: entry.timer.start(modelData)
             }
         }
-        MenuItem {
+        ThemedMenuItem {
             objectName: "sleepTimerSongEnd"
             text: "播放完当前歌曲"
             onTriggered: entry.timer.stopAtSongEnd()
         }
-        MenuItem {
+        ThemedMenuItem {
             objectName: "sleepTimerCancel"
             text: "取消定时"
             enabled: entry.active

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "../BasicConfig"
+import "../ToolWindow"
 
 // The playback speed ("1.0x"); a click offers the speeds. In together mode
 // the room's time rules: fixed at 1.0x and dimmed.
@@ -47,7 +48,7 @@ Text {
         }
     }
 
-    Menu {
+    ThemedMenu {
         id: menu
         objectName: "speedMenu"
         y: -implicitHeight - 8
@@ -55,11 +56,12 @@ Text {
         Repeater {
             model: button.speeds
 
-            MenuItem {
+            ThemedMenuItem {
                 required property real modelData
 
                 objectName: "speed_" + modelData
-                text: button.label(modelData) + (Math.abs(modelData - button.speed) < 0.001 ? "  ✓" : "")
+                text: button.label(modelData)
+                current: Math.abs(modelData - button.speed) < 0.001
                 Accessible.name: "播放速度 " + button.label(modelData)
                 onTriggered: button.player.setSpeed(modelData)
             }

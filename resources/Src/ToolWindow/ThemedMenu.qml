@@ -1,0 +1,18 @@
+import QtQuick
+import QtQuick.Controls
+import "../BasicConfig"
+
+// A menu in the program's colours; its entries are ThemedMenuItems.
+Menu {
+    id: menu
+
+    padding: AppTheme.spacingTiny
+
+    background: Rectangle {
+        implicitWidth: 160
+        radius: AppTheme.radiusSmall
+        color: AppTheme.bgCard
+        border.width: 1
+        border.color: AppTheme.borderDefault
+    }
+}
