@@ -37,14 +37,15 @@ QList<QRect> availableScreens()
 
 // How far a window at `position` (of `length`) must move to show `margin` of
 // itself inside [start, end).
-int shiftIntoRange(qint64 position, qint64 length, qint64 start, qint64 end, qint64 margin)
+// Counted wide: from the far ends of the int range it is more than an int holds.
+qint64 shiftIntoRange(qint64 position, qint64 length, qint64 start, qint64 end, qint64 margin)
 {
     const qint64 lowest = start - length + margin;
     const qint64 highest = end - margin;
     if (position < lowest)
-        return int(lowest - position);
+        return lowest - position;
     if (position > highest)
-        return int(highest - position);
+        return highest - position;
     return 0;
 }
 
@@ -218,21 +219,25 @@ void LyricsConfigManager::fitOnScreen(const char *form, int &x, int &y, int &wid
     const qint64 marginX = std::min(width, visibleMargin);
     const qint64 marginY = std::min(height, visibleMargin);
     qint64 bestCost = -1;
-    QPoint bestShift;
+    qint64 bestDx = 0;
+    qint64 bestDy = 0;
     for (const QRect &screen : m_screens) {
-        const int dx = shiftIntoRange(x, width, screen.left(), qint64(screen.right()) + 1, marginX);
-        const int dy
+        const qint64 dx
+            = shiftIntoRange(x, width, screen.left(), qint64(screen.right()) + 1, marginX);
+        const qint64 dy
             = shiftIntoRange(y, height, screen.top(), qint64(screen.bottom()) + 1, marginY);
-        const qint64 cost = std::abs(qint64(dx)) + std::abs(qint64(dy));
+        const qint64 cost = std::abs(dx) + std::abs(dy);
         if (bestCost < 0 || cost < bestCost) {
             bestCost = cost;
-            bestShift = QPoint(dx, dy);
+            bestDx = dx;
+            bestDy = dy;
         }
     }
     if (bestCost > 0) {
         qCWarning(lcLyrics) << "歌词配置的窗口位置不在屏幕上，已移回:" << form << x << y;
-        x += bestShift.x();
-        y += bestShift.y();
+        // The place reached lies on a screen: it is an int again.
+        x = int(x + bestDx);
+        y = int(y + bestDy);
     }
 }
 

@@ -160,6 +160,10 @@ private slots:
         QTest::addRow("column far left and below")
             << QByteArray(R"({"vertical":{"x":-2147483648,"y":2147483647}})")
             << QVariantMap { { "verticalX", -130 }, { "verticalY", 1350 } } << true;
+        // A move of 2^31 px: one more than an int can count.
+        QTest::addRow("small column at the lowest int")
+            << QByteArray(R"({"vertical":{"y":-2147483648,"height":30}})")
+            << QVariantMap { { "verticalY", 0 }, { "verticalHeight", 30 } } << true;
         QTest::addRow("mini player far right")
             << QByteArray(R"({"miniPlayer":{"x":100000,"y":100}})")
             << QVariantMap { { "miniPlayerX", 2510 }, { "miniPlayerY", 100 } } << true;
