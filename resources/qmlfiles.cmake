@@ -113,6 +113,7 @@ set(MIRELO_QML_FILES
   Src/Rightpage/UserMenu.qml
   Src/Rightpage/UserMenuFact.qml
   Src/ToolWindow/CircleIconButton.qml
+  Src/ToolWindow/DialogFrame.qml
   Src/ToolWindow/KeyboardShortcuts.qml
   Src/ToolWindow/NoteWindow.qml
   Src/ToolWindow/NoticeBadge.qml

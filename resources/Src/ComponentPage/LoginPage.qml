@@ -1,9 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import "../BasicConfig"
+import "../ToolWindow"
 
 // The login dialog: mobile number, SMS code with a resend cooldown, login.
-Popup {
+DialogFrame {
     id: dialog
 
     property var users: userManager // qmllint disable unqualified
@@ -51,61 +52,11 @@ Popup {
     }
 
     objectName: "loginPopup"
-    modal: true
-    focus: true
-    closePolicy: Popup.CloseOnEscape
-    anchors.centerIn: Overlay.overlay
     width: 360
     height: content.implicitHeight + 56
-    padding: 0
 
     onOpened: mobileField.forceActiveFocus()
     onClosed: errorMsg = ""
-
-    Overlay.modal: Rectangle {
-        color: AppTheme.dialogOverlay
-    }
-
-    enter: Transition {
-        NumberAnimation {
-            property: "opacity"
-            from: 0
-            to: 1
-            duration: 200
-            easing.type: Easing.OutCubic
-        }
-        NumberAnimation {
-            property: "scale"
-            from: 0.85
-            to: 1.0
-            duration: 200
-            easing.type: Easing.OutBack
-        }
-    }
-
-    exit: Transition {
-        NumberAnimation {
-            property: "opacity"
-            from: 1
-            to: 0
-            duration: AppTheme.animFast
-            easing.type: Easing.InCubic
-        }
-        NumberAnimation {
-            property: "scale"
-            from: 1.0
-            to: 0.85
-            duration: AppTheme.animFast
-            easing.type: Easing.InCubic
-        }
-    }
-
-    background: Rectangle {
-        radius: AppTheme.radiusLarge
-        color: AppTheme.bgOverlay
-        border.width: 1
-        border.color: AppTheme.dialogBorder
-    }
 
     Connections {
         target: dialog.users

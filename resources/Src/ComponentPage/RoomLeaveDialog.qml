@@ -1,69 +1,16 @@
 import QtQuick
 import QtQuick.Controls
 import "../BasicConfig"
+import "../ToolWindow"
 
 // Asks before leaving the room.
-Popup {
+DialogFrame {
     id: dialog
 
     signal leaveConfirmed
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
     width: 300
     padding: 24
-    modal: true
-    focus: true
-    closePolicy: Popup.CloseOnEscape
-
-    Overlay.modal: Rectangle {
-        color: AppTheme.dialogOverlay
-    }
-
-    background: Rectangle {
-        radius: AppTheme.radiusLarge
-        color: AppTheme.bgOverlay
-        border.width: 1
-        border.color: AppTheme.dialogBorder
-    }
-
-    enter: Transition {
-        ParallelAnimation {
-            NumberAnimation {
-                property: "opacity"
-                from: 0
-                to: 1
-                duration: 200
-                easing.type: Easing.OutCubic
-            }
-            NumberAnimation {
-                property: "scale"
-                from: 0.85
-                to: 1
-                duration: 200
-                easing.type: Easing.OutBack
-            }
-        }
-    }
-
-    exit: Transition {
-        ParallelAnimation {
-            NumberAnimation {
-                property: "opacity"
-                from: 1
-                to: 0
-                duration: 150
-                easing.type: Easing.InCubic
-            }
-            NumberAnimation {
-                property: "scale"
-                from: 1
-                to: 0.85
-                duration: 150
-                easing.type: Easing.InCubic
-            }
-        }
-    }
 
     Column {
         width: parent.width

@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Controls
 import "../BasicConfig"
+import "../ToolWindow"
 
 // Shows the result of an update check and drives download and installation.
 // The opener calls showCheckResult() or showCheckFailure(); while closed it
 // keeps following the updater's download signals.
-Popup {
+DialogFrame {
     id: dialog
 
     required property var updater
@@ -69,58 +70,8 @@ Popup {
         close()
     }
 
-    modal: true
-    focus: true
-    closePolicy: Popup.CloseOnEscape
-    anchors.centerIn: Overlay.overlay
     width: 380
     height: content.implicitHeight + 60
-    padding: 0
-
-    Overlay.modal: Rectangle {
-        color: AppTheme.dialogOverlay
-    }
-
-    enter: Transition {
-        NumberAnimation {
-            property: "opacity"
-            from: 0
-            to: 1
-            duration: 200
-            easing.type: Easing.OutCubic
-        }
-        NumberAnimation {
-            property: "scale"
-            from: 0.85
-            to: 1.0
-            duration: 200
-            easing.type: Easing.OutBack
-        }
-    }
-
-    exit: Transition {
-        NumberAnimation {
-            property: "opacity"
-            from: 1
-            to: 0
-            duration: AppTheme.animFast
-            easing.type: Easing.InCubic
-        }
-        NumberAnimation {
-            property: "scale"
-            from: 1.0
-            to: 0.85
-            duration: AppTheme.animFast
-            easing.type: Easing.InCubic
-        }
-    }
-
-    background: Rectangle {
-        radius: AppTheme.radiusLarge
-        color: AppTheme.bgOverlay
-        border.width: 1
-        border.color: AppTheme.dialogBorder
-    }
 
     Connections {
         target: dialog.updater

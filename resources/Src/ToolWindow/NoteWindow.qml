@@ -5,7 +5,7 @@ import "../BasicConfig"
 // Modal notice with a waiting, error or success state. Error and success
 // notices close themselves after autoCloseMs; a waiting notice stays until
 // closed by its owner.
-Popup {
+DialogFrame {
     id: notice
 
     readonly property string modeLoading: "loading"
@@ -46,12 +46,9 @@ Popup {
     }
 
     objectName: "noticeWindow"
-    modal: true
-    focus: true
-    anchors.centerIn: Overlay.overlay
+    accentOutline: true
     width: 280
     height: mode === modeLoading ? 150 : 120
-    padding: 0
     closePolicy: mode === modeLoading ? Popup.NoAutoClose : Popup.CloseOnPressOutside
 
     onClosed: autoCloseTimer.stop()
@@ -62,60 +59,6 @@ Popup {
         onTriggered: {
             if (notice.visible && notice.closesItself)
                 notice.close()
-        }
-    }
-
-    enter: Transition {
-        ParallelAnimation {
-            NumberAnimation {
-                property: "opacity"
-                from: 0
-                to: 1
-                duration: 200
-                easing.type: Easing.OutCubic
-            }
-            NumberAnimation {
-                property: "scale"
-                from: 0.85
-                to: 1.0
-                duration: 200
-                easing.type: Easing.OutBack
-            }
-        }
-    }
-
-    exit: Transition {
-        ParallelAnimation {
-            NumberAnimation {
-                property: "opacity"
-                from: 1
-                to: 0
-                duration: AppTheme.animFast
-                easing.type: Easing.InCubic
-            }
-            NumberAnimation {
-                property: "scale"
-                from: 1.0
-                to: 0.85
-                duration: AppTheme.animFast
-                easing.type: Easing.InCubic
-            }
-        }
-    }
-
-    background: Rectangle {
-        radius: AppTheme.radiusLarge
-        color: AppTheme.bgOverlay
-        border.width: 1
-        border.color: AppTheme.dialogBorder
-
-        Rectangle {
-            anchors.fill: parent
-            anchors.margins: -1
-            radius: AppTheme.radiusLarge + 1
-            color: "transparent"
-            border.width: 1
-            border.color: AppTheme.dialogAccentBorder
         }
     }
 

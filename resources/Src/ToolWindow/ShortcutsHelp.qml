@@ -4,26 +4,12 @@ import "../BasicConfig"
 import "Shortcuts.js" as Shortcuts
 
 // The list of the main window's keys (F1).
-Popup {
+DialogFrame {
     id: help
 
-    anchors.centerIn: Overlay.overlay
     width: 360
     padding: AppTheme.spacingXL
-    modal: true
-    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-
-    Overlay.modal: Rectangle {
-        color: AppTheme.dialogOverlay
-    }
-
-    background: Rectangle {
-        radius: AppTheme.radiusMedium
-        color: AppTheme.bgCard
-        border.width: 1
-        border.color: AppTheme.dialogBorder
-    }
 
     Column {
         spacing: AppTheme.spacingSmall
