@@ -67,15 +67,18 @@ bool PlayQueue::setLyric(const QString &songhash, const QString &lyric)
 
 void PlayQueue::replaceRoom(const QList<SongInfo> &songs)
 {
-    const QString current = m_mode == Together && hasCurrent() ? currentSong().songhash : QString();
+    const bool following = m_mode == Together && hasCurrent();
+    const QString current = following ? currentSong().songhash : QString();
     m_room = songs;
-    if (!current.isEmpty()) {
-        const int row = indexOf(current);
-        if (row >= 0 && row != m_current)
-            setCurrent(row);
-        // A removed song's row is the next song's, until the queue ends there.
-        else if (row < 0 && !hasCurrent())
+    if (following) {
+        const int row = current.isEmpty() ? -1 : indexOf(current);
+        if (row >= 0) {
+            if (row != m_current)
+                setCurrent(row);
+        } else if (!hasCurrent()) {
+            // A removed song's row is the next song's, until the queue ends there.
             setCurrent(-1);
+        }
     }
     emit togetherplaylistUpdated();
 }

@@ -152,25 +152,36 @@ void TestPlayQueue::lateAnswerLandsOnItsSong()
 void TestPlayQueue::replaceRoomFollowsCurrentSong_data()
 {
     QTest::addColumn<bool>("inRoom");
+    QTest::addColumn<QStringList>("before");
     QTest::addColumn<QStringList>("after");
     QTest::addColumn<int>("current");
     QTest::addColumn<int>("indexSignals");
 
-    // The room's queue was x, y, z with y current.
-    QTest::addRow("same rows") << true << QStringList { "x", "y", "z" } << 1 << 0;
-    QTest::addRow("current moved up") << true << QStringList { "y", "z" } << 0 << 1;
-    QTest::addRow("current moved down") << true << QStringList { "w", "x", "y" } << 2 << 1;
-    QTest::addRow("current gone keeps its row") << true << QStringList { "x", "z" } << 1 << 0;
+    // The room's queue was `before` with its second song current.
+    QTest::addRow("same rows") << true << QStringList { "x", "y", "z" }
+                               << QStringList { "x", "y", "z" } << 1 << 0;
+    QTest::addRow("current moved up")
+        << true << QStringList { "x", "y", "z" } << QStringList { "y", "z" } << 0 << 1;
+    QTest::addRow("current moved down")
+        << true << QStringList { "x", "y", "z" } << QStringList { "w", "x", "y" } << 2 << 1;
+    QTest::addRow("current gone keeps its row")
+        << true << QStringList { "x", "y", "z" } << QStringList { "x", "z" } << 1 << 0;
     // The room names the song at that row next; past the end there is none.
-    QTest::addRow("current gone with its row") << true << QStringList { "x" } << -1 << 1;
-    QTest::addRow("room emptied") << true << QStringList {} << -1 << 1;
+    QTest::addRow("current gone with its row")
+        << true << QStringList { "x", "y", "z" } << QStringList { "x" } << -1 << 1;
+    QTest::addRow("current without a hash gone with its row")
+        << true << QStringList { "x", "", "z" } << QStringList { "x" } << -1 << 1;
+    QTest::addRow("room emptied") << true << QStringList { "x", "y", "z" } << QStringList {} << -1
+                                  << 1;
     // In the user's queue the current index is the user's own.
-    QTest::addRow("not in a room") << false << QStringList { "y", "z" } << 1 << 0;
+    QTest::addRow("not in a room")
+        << false << QStringList { "x", "y", "z" } << QStringList { "y", "z" } << 1 << 0;
 }
 
 void TestPlayQueue::replaceRoomFollowsCurrentSong()
 {
     QFETCH(bool, inRoom);
+    QFETCH(QStringList, before);
     QFETCH(QStringList, after);
     QFETCH(int, current);
     QFETCH(int, indexSignals);
@@ -180,7 +191,7 @@ void TestPlayQueue::replaceRoomFollowsCurrentSong()
         queue.add(s);
     if (inRoom)
         queue.enterRoom();
-    queue.replaceRoom(songs({ "x", "y", "z" }));
+    queue.replaceRoom(songs(before));
     queue.setCurrent(1);
 
     QSignalSpy index(&queue, &PlayQueue::currentIndexChanged);
