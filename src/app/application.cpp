@@ -204,6 +204,8 @@ void Application::createControllers()
                      [player, cache] { cache->setCurrentSong(player->currentSonghash()); });
     m_favorites = std::make_unique<FavoriteSongs>();
     m_saver = std::make_unique<SongSaver>();
+    QObject::connect(player, &PlaylistManager::cacheFileFailed, m_saver.get(),
+                     &SongSaver::downloadFailed);
     m_users = std::make_unique<UserManager>();
     m_websocket = std::make_unique<WebSocketClient>(m_player.get(), m_users.get());
     m_cover = std::make_unique<NowPlayingCover>(m_player.get());

@@ -162,6 +162,20 @@ void SongSaver::copyNow(const SongInfo &song)
     emit saved(name, path);
 }
 
+void SongSaver::downloadFailed(const QString &cachePath)
+{
+    const QList<SongInfo> waiting = m_waiting;
+    for (const SongInfo &song : waiting) {
+        if (AudioCache::filePath(song) != cachePath)
+            continue;
+        m_waiting.removeIf([&song](const SongInfo &entry) { return entry.isSameSong(song); });
+        qCWarning(lcFavorites) << "下载未完成，无法保存:" << song.songhash;
+        emit failed(QStringLiteral("下载未完成，无法保存: %1").arg(song.title));
+    }
+    if (m_waiting.isEmpty() && !m_watcher.directories().isEmpty())
+        m_watcher.removePaths(m_watcher.directories());
+}
+
 void SongSaver::checkWaiting()
 {
     const QList<SongInfo> waiting = m_waiting;

@@ -39,6 +39,8 @@ public:
     bool save(const SongInfo &song);
     Q_INVOKABLE bool save(const QString &title, const QString &songhash, const QString &singername);
     int waitingCount() const { return int(m_waiting.size()); }
+    // A download ended without its cache file: a save waiting for it fails.
+    void downloadFailed(const QString &cachePath);
 
 signals:
     void waiting(const QString &title);

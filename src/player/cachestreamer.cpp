@@ -123,6 +123,8 @@ void CacheStreamer::onFinished(StreamDownload *download, bool complete)
     if (complete)
         QMetaObject::invokeMethod(
             this, [this, path] { emit downloadCompleted(path); }, Qt::QueuedConnection);
+    else
+        emit downloadFailed(path);
 }
 
 void CacheStreamer::setProgress(double progress)

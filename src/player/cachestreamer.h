@@ -61,6 +61,8 @@ signals:
     void streamBrokeOff();
     // Any download, current or not, completed its cache file at path.
     void downloadCompleted(const QString &path);
+    // Any download, current or not, ended without completing its cache file.
+    void downloadFailed(const QString &path);
 
 private:
     void onHeaders(StreamDownload *download, qint64 total);

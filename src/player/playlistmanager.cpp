@@ -38,6 +38,7 @@ PlaylistManager::PlaylistManager(QObject *parent)
     connect(m_state, &PlaybackState::pausedChanged, this, &PlaylistManager::isPausedChanged);
     connect(m_streamer, &CacheStreamer::downloadCompleted, this,
             &PlaylistManager::cacheFileCompleted);
+    connect(m_streamer, &CacheStreamer::downloadFailed, this, &PlaylistManager::cacheFileFailed);
     connect(m_together, &TogetherPlayback::roomSongStarted, this, [this](const SongInfo &song) {
         updateDominantColor(song.union_cover);
         emit currentSongChanged();

@@ -197,6 +197,8 @@ signals:
     void playbackError(const QString &message);
     // A song's download completed its cache file at path.
     void cacheFileCompleted(const QString &path);
+    // A song's download ended without completing its cache file at path.
+    void cacheFileFailed(const QString &path);
 
 private:
     const QList<SongInfo> &activeList() const { return m_queue->active(); }

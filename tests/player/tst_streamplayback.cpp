@@ -1,6 +1,7 @@
 #include "core/durationtext.h"
 #include "core/servicesettings.h"
 #include "core/songinfo.h"
+#include "favorites/songsaver.h"
 #include "mp3fixture.h"
 #include "player/audiocache.h"
 #include "player/playlistmanager.h"
@@ -319,9 +320,19 @@ void TestStreamPlayback::cutOffDownloadLeavesNoCacheFile()
     serveSong("cut", "/audio/cut.mp3", audio);
 
     PlayerTestPeer player;
+    // A copy asked for while the song downloads fails with the download.
+    QTemporaryDir music;
+    SongSaver saver(music.path());
+    connect(&player, &PlaylistManager::cacheFileFailed, &saver, &SongSaver::downloadFailed);
+    QSignalSpy saveFailed(&saver, &SongSaver::failed);
     player.addandplay("断", "cut", "歌手", "", "", "");
+    QVERIFY(saver.save(PlayerTest::song("断", "cut")));
+    QCOMPARE(saver.waitingCount(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!player.isPaused(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(player.downloadProgress(), 1.0, 10000);
+    QTRY_COMPARE(saveFailed.count(), 1);
+    QCOMPARE(saveFailed.first().at(0).toString(), QStringLiteral("下载未完成，无法保存: 断"));
+    QCOMPARE(saver.waitingCount(), 0);
     // The broken download is repaired from the stream address.
     QTRY_COMPARE(player.repairCount(), 1);
     QTRY_COMPARE(player.mediaPlayer()->source(), QUrl(m_server->url("/audio/cut.mp3")));
