@@ -20,6 +20,7 @@ packages=(
   desktop-file-utils appstream dpkg-dev playerctl
   libgtest-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
+  libhiredis-dev redis-server
 )
 
 missing=()

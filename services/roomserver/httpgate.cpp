@@ -2,6 +2,7 @@
 
 #include "roomserver.h"
 
+#include <QPointer>
 #include <QSslSocket>
 #include <QTimer>
 #include <QUrl>
@@ -117,10 +118,18 @@ void HttpGate::readHead(QTcpSocket *socket)
     const QString path = QUrl::fromEncoded(requestLine.at(1)).path();
     if (path == QLatin1String("/rooms")) {
         // One answer per connection: requests sent behind this one are never read.
-        if (method != "GET")
+        if (method != "GET") {
             answer(socket, 405, "Method Not Allowed");
-        else
-            answer(socket, 200, "OK", m_roomList ? m_roomList() : QByteArrayLiteral("[]"));
+        } else if (!m_roomList) {
+            answer(socket, 200, "OK", QByteArrayLiteral("[]"));
+        } else {
+            disconnect(socket, &QIODevice::readyRead, this, nullptr);
+            QPointer<QTcpSocket> guard(socket);
+            m_roomList([this, guard](const QByteArray &body) {
+                if (guard)
+                    answer(guard, 200, "OK", body);
+            });
+        }
         return;
     }
     if (path != QLatin1String("/ws")) {

@@ -36,8 +36,9 @@ public:
     HttpGate(QWebSocketServer *sockets, const Limits &limits, QObject *parent = nullptr);
 
     void useTls(const QSslConfiguration &configuration);
-    // Body of the answer to GET "/rooms".
-    void setRoomList(std::function<QByteArray()> roomList) { m_roomList = std::move(roomList); }
+    // Gives the body of the answer to GET "/rooms", now or later.
+    using RoomList = std::function<void(const std::function<void(const QByteArray &)> &)>;
+    void setRoomList(RoomList roomList) { m_roomList = std::move(roomList); }
 
     const Limits &limits() const { return m_limits; }
     int pendingCount() const { return m_pendingTotal; }
@@ -66,7 +67,7 @@ private:
     Limits m_limits;
     bool m_tls = false;
     QSslConfiguration m_tlsConfiguration;
-    std::function<QByteArray()> m_roomList;
+    RoomList m_roomList;
     QHash<QTcpSocket *, Pending> m_pending;
     QHash<QString, int> m_pendingByAddress;
     QHash<QString, int> m_connectionsByAddress;

@@ -2,13 +2,16 @@
 // on stdout once it listens; everything else goes to stderr.
 #include "roomserver.h"
 
+#include <csignal>
 #include <cstdio>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +49,34 @@ rlim_t raiseDescriptorLimit(rlim_t wanted)
     return limit.rlim_cur;
 }
 
+int signalPipe[2] = { -1, -1 };
+
+void onTerminate(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the server through its event loop, so that a node
+// hands its leases over instead of leaving them to expire.
+void stopOnSignals(RoomServer *server)
+{
+    if (::pipe(signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, server);
+    QObject::connect(notifier, &QSocketNotifier::activated, server, [server, notifier] {
+        notifier->setEnabled(false);
+        server->shutdown();
+    });
+    struct sigaction action
+    {
+    };
+    action.sa_handler = onTerminate;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -79,6 +110,13 @@ int main(int argc, char *argv[])
           QStringLiteral("Connections one address may hold (default 20)."), QStringLiteral("n") },
         { QStringLiteral("address-rooms"),
           QStringLiteral("Rooms one address may have open (default 5)."), QStringLiteral("n") },
+        { QStringLiteral("redis"),
+          QStringLiteral("Run as one node of a cluster keeping its rooms in this Redis."),
+          QStringLiteral("redis://host:port[/db]") },
+        { QStringLiteral("lease-ms"),
+          QStringLiteral("Milliseconds a node holds a room's timed work without renewing "
+                         "(default 3000)."),
+          QStringLiteral("ms") },
         { QStringLiteral("send-buffer"),
           QStringLiteral("KiB the system buffers for a member yet to receive them (default 256)."),
           QStringLiteral("KiB") },
@@ -106,6 +144,14 @@ int main(int argc, char *argv[])
                       &options.gate.maxConnectionsPerAddress)
         || !readPositive(parser, QStringLiteral("address-rooms"), &options.maxRoomsPerAddress))
         return fail(QStringLiteral("invalid limit"));
+    if (parser.isSet(QStringLiteral("redis"))) {
+        options.redis = QUrl(parser.value(QStringLiteral("redis")));
+        if (!RoomServer::isRedisUrl(options.redis))
+            return fail(QStringLiteral("invalid --redis, expected redis://host:port[/db]"));
+    }
+    if (!readPositive(parser, QStringLiteral("lease-ms"), &options.leaseMs)
+        || options.leaseMs < 100)
+        return fail(QStringLiteral("invalid --lease-ms"));
     int sendBufferKiB = options.gate.sendBufferBytes / 1024;
     if (!readPositive(parser, QStringLiteral("send-buffer"), &sendBufferKiB)
         || sendBufferKiB > 65536)
@@ -124,6 +170,7 @@ int main(int argc, char *argv[])
     }
 
     RoomServer server(options);
+    stopOnSignals(&server);
     const bool tls = parser.isSet(QStringLiteral("cert")) || parser.isSet(QStringLiteral("key"));
     if (tls) {
         QFile certFile(parser.value(QStringLiteral("cert")));

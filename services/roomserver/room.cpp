@@ -1,39 +1,51 @@
 #include "room.h"
 
+#include "redisroomstore.h"
 #include "roommember.h"
 #include "roomserver.h"
 #include "together/roomactions.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
-#include <QRandomGenerator>
+#include <QPointer>
 
 using namespace RoomProtocol;
 
 namespace {
 
-qint64 nowSeconds()
+// Conflicting changes from other nodes make an operation start over; a room
+// this busy refuses the operation rather than retrying forever.
+constexpr int maxAttempts = 20;
+
+qint64 nowMs()
 {
-    return QDateTime::currentSecsSinceEpoch();
+    return QDateTime::currentMSecsSinceEpoch();
 }
 
-QString quoted(const QString &title)
+QString compact(const QJsonObject &object)
 {
-    return QStringLiteral("《%1》").arg(title);
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
 
-Room::Room(const QString &id, const QString &creatorKey, int progressIntervalMs, QObject *parent)
+Room::Room(const QString &id, const QString &creatorKey, int progressIntervalMs,
+           RedisRoomStore *store, QObject *parent)
     : QObject(parent)
     , m_id(id)
     , m_creatorKey(creatorKey)
+    , m_store(store)
 {
     m_songTimer.setSingleShot(true);
     m_songTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_songTimer, &QTimer::timeout, this, &Room::onSongTimer);
     m_progressTimer.setInterval(progressIntervalMs);
     connect(&m_progressTimer, &QTimer::timeout, this, &Room::broadcastProgress);
+    if (m_store) {
+        // Timed work waits for the lease; operations wait for the state.
+        m_timed = false;
+        recover();
+    }
 }
 
 QJsonObject Room::errorAnswer(int action, const QString &message)
@@ -48,325 +60,13 @@ QJsonObject Room::errorAnswer(int action, const QString &message)
     return answer;
 }
 
-RoomMember *Room::holder(const QString &userid) const
+QJsonObject Room::Seat::clientListItem() const
 {
-    for (RoomMember *member : m_members) {
-        if (member->userid == userid)
-            return member;
-    }
-    return nullptr;
-}
-
-void Room::join(RoomMember *member)
-{
-    m_members.append(member);
-    follow(member);
-    sendHistory(member);
-    sendMemberList(member);
-    logActivity(member, QStringLiteral("加入了房间"));
-}
-
-void Room::replace(RoomMember *old, RoomMember *member)
-{
-    const qsizetype index = m_members.indexOf(old);
-    if (index < 0) {
-        join(member);
-        return;
-    }
-    m_members[index] = member;
-    old->disconnect(this);
-    follow(member);
-    sendHistory(member);
-    sendMemberList(member);
-}
-
-void Room::follow(RoomMember *member)
-{
-    connect(member, &RoomMember::caughtUp, this,
-            [this, member] { member->send(playlistMessage(PlaylistChanged)); });
-}
-
-void Room::sendHistory(RoomMember *newcomer)
-{
-    if (m_activity.isEmpty())
-        return;
-    QJsonArray history;
-    for (auto it = m_activity.crbegin(); it != m_activity.crend(); ++it)
-        history.append(*it);
-    newcomer->send(
-        { { QStringLiteral("action"), Activity }, { QStringLiteral("actions"), history } });
-}
-
-void Room::sendMemberList(RoomMember *newcomer)
-{
-    QRandomGenerator *random = QRandomGenerator::system();
-    newcomer->rejoinToken = QStringLiteral("%1%2")
-                                .arg(random->generate64(), 16, 16, QLatin1Char('0'))
-                                .arg(random->generate64(), 16, 16, QLatin1Char('0'));
-    const QJsonObject message = clientListMessage(Members);
-    QJsonObject answer = message;
-    answer.insert(QStringLiteral("rejoin_token"), newcomer->rejoinToken);
-    const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
-    const QList<RoomMember *> members = m_members; // a send may drop a member
-    for (RoomMember *member : members) {
-        if (member == newcomer)
-            member->send(answer);
-        else
-            member->sendText(text);
-    }
-}
-
-void Room::leave(RoomMember *member)
-{
-    if (!m_members.removeOne(member))
-        return;
-    member->disconnect(this);
-    if (m_members.isEmpty()) {
-        m_songTimer.stop();
-        m_progressTimer.stop();
-        return;
-    }
-    broadcast(clientListMessage(Members));
-    logActivity(member, QStringLiteral("离开了房间"));
-}
-
-void Room::handleFrame(RoomMember *from, const QString &text)
-{
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        refuse(from, -1, QStringLiteral("消息格式错误"));
-        return;
-    }
-    const QJsonObject message = document.object();
-    if (message.value(QLatin1String("type")).toString() == QLatin1String("heartbeat")) {
-        from->send({ { QStringLiteral("type"), QStringLiteral("heartbeat") },
-                     { QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch() } });
-        return;
-    }
-
-    const QJsonValue actionValue = message.value(QLatin1String("action"));
-    const double actionNumber = actionValue.toDouble(-1);
-    const int action = actionValue.isDouble() && actionNumber >= 0 && actionNumber < 100000
-            && actionNumber == static_cast<double>(static_cast<int>(actionNumber))
-        ? static_cast<int>(actionNumber)
-        : -1;
-    if (action < 0) {
-        refuse(from, -1, QStringLiteral("未知的操作"));
-        return;
-    }
-    const QJsonValue claimed = message.value(QLatin1String("userid"));
-    if (!claimed.isUndefined() && claimed.toString() != from->userid) {
-        qCInfo(lcRoomServer) << "member" << from->userid << "claimed another user id";
-        refuse(from, action, QStringLiteral("用户身份不匹配"));
-        return;
-    }
-    const QJsonValue params = message.value(QLatin1String("params"));
-    if (!params.isUndefined() && !params.isObject()) {
-        refuse(from, action, QStringLiteral("参数格式错误"));
-        return;
-    }
-    handleRequest(from, action, params.toObject());
-}
-
-void Room::refuse(RoomMember *member, int action, const QString &message)
-{
-    if (member->mayReportError())
-        member->send(errorAnswer(action, message));
-}
-
-void Room::handleRequest(RoomMember *from, int action, const QJsonObject &params)
-{
-    const QString hash = RoomFields::string(params, QStringLiteral("songhash")).value_or(QString());
-    switch (action) {
-    case CurrentSong: {
-        learnLength(params);
-        QJsonObject answer { { QStringLiteral("action"), CurrentSong } };
-        if (currentSong())
-            answer.insert(QStringLiteral("data"), songInfo());
-        from->send(answer);
-        return;
-    }
-    case Playlist:
-        from->send(playlistMessage(Playlist));
-        return;
-    case MemberList:
-        from->send(clientListMessage(MemberList));
-        return;
-    case Next:
-        if (m_playlist.isEmpty()) {
-            from->send(errorAnswer(action, QStringLiteral("播放列表为空")));
-            return;
-        }
-        startSong(m_current < 0 ? 0 : (m_current + 1) % static_cast<int>(m_playlist.size()));
-        broadcastSongInfo();
-        logActivity(from, QStringLiteral("切换到了下一首"));
-        return;
-    case PlayByHash: {
-        const int index = indexOf(hash);
-        if (index < 0) {
-            from->send(errorAnswer(action, QStringLiteral("歌曲不在播放列表中")));
-            return;
-        }
-        startSong(index);
-        broadcastSongInfo();
-        logActivity(from, QStringLiteral("播放了") + quoted(m_playlist.at(index).songname));
-        return;
-    }
-    case Pause:
-    case Resume:
-        if (!currentSong()) {
-            from->send(errorAnswer(action, QStringLiteral("当前没有正在播放的歌曲")));
-            return;
-        }
-        setPlaying(action == Resume);
-        broadcastSongInfo();
-        logActivity(from,
-                    action == Resume ? QStringLiteral("继续了播放") : QStringLiteral("暂停了播放"));
-        return;
-    case AddSong:
-        addSong(from, params);
-        return;
-    case RemoveSong:
-        removeSong(from, hash);
-        return;
-    case MoveUp:
-        moveUp(from, hash);
-        return;
-    case Chat:
-        handleChat(from, params);
-        return;
-    default:
-        from->send(errorAnswer(action, QStringLiteral("未知的操作")));
-    }
-}
-
-void Room::handleChat(RoomMember *from, const QJsonObject &params)
-{
-    const QString text
-        = RoomFields::string(params, QStringLiteral("message")).value_or(QString()).trimmed();
-    if (!RoomFields::isCleanText(text, RoomFields::maxChatLength, false)) {
-        from->send(errorAnswer(Chat, QStringLiteral("消息内容无效")));
-        return;
-    }
-    const qint64 time = nowSeconds();
-    broadcast({ { QStringLiteral("action"), ChatEcho },
-                { QStringLiteral("data"),
-                  QJsonObject { { QStringLiteral("userid"), from->userid },
-                                { QStringLiteral("nickname"), from->nickname },
-                                { QStringLiteral("avatar_url"), from->avatar },
-                                { QStringLiteral("message"), text },
-                                { QStringLiteral("time"), time } } } });
-    m_activity.append(QJsonObject { { QStringLiteral("msg_type"), QStringLiteral("chat") },
-                                    { QStringLiteral("userid"), from->userid },
-                                    { QStringLiteral("nickname"), from->nickname },
-                                    { QStringLiteral("avatar_url"), from->avatar },
-                                    { QStringLiteral("message"), text },
-                                    { QStringLiteral("time"), time } });
-    while (m_activity.size() > maxActivity)
-        m_activity.removeFirst();
-}
-
-void Room::learnLength(const QJsonObject &params)
-{
-    const qint64 ms = RoomSong::reportedLengthMs(params);
-    const int index
-        = indexOf(RoomFields::string(params, QStringLiteral("songhash")).value_or(QString()));
-    if (ms <= 0 || index < 0 || m_playlist.at(index).durationMs > 0)
-        return;
-    RoomSong &song = m_playlist[index];
-    m_playlistBytes -= song.serializedBytes();
-    song.setLength(ms);
-    m_playlistBytes += song.serializedBytes();
-    if (index == m_current)
-        scheduleTimers();
-    broadcastPlaylist();
-}
-
-void Room::addSong(RoomMember *from, const QJsonObject &params)
-{
-    QString error;
-    std::optional<RoomSong> song = RoomSong::fromParams(params, &error);
-    if (!song) {
-        from->send(errorAnswer(AddSong, error));
-        return;
-    }
-    if (indexOf(song->songhash) >= 0) {
-        from->send(errorAnswer(AddSong, QStringLiteral("歌曲已在播放列表中")));
-        return;
-    }
-    song->addedByNickname = from->nickname;
-    song->addedByAvatar = from->avatar;
-    const qint64 bytes = song->serializedBytes();
-    if (m_playlist.size() >= maxSongs || m_playlistBytes + bytes > maxPlaylistBytes) {
-        from->send(errorAnswer(AddSong, QStringLiteral("播放列表已满")));
-        return;
-    }
-    m_playlist.append(*song);
-    m_playlistBytes += bytes;
-    const bool startNow = m_current < 0;
-    if (startNow)
-        startSong(static_cast<int>(m_playlist.size()) - 1);
-    broadcastPlaylist();
-    if (startNow)
-        broadcastSongInfo();
-    logActivity(from, QStringLiteral("添加了") + quoted(song->songname));
-}
-
-void Room::removeSong(RoomMember *from, const QString &songhash)
-{
-    const int index = indexOf(songhash);
-    if (index < 0) {
-        from->send(errorAnswer(RemoveSong, QStringLiteral("歌曲不在播放列表中")));
-        return;
-    }
-    const RoomSong removed = m_playlist.takeAt(index);
-    m_playlistBytes -= removed.serializedBytes();
-    if (index < m_current) {
-        --m_current;
-    } else if (index == m_current) {
-        if (m_playlist.isEmpty()) {
-            // Members still follow the removed song: tell them it stopped.
-            QJsonObject stopped = removed.playlistItem();
-            stopped.insert(QStringLiteral("song_url"), QString());
-            stopped.insert(QStringLiteral("played_percent"), playedPercent());
-            stopped.insert(QStringLiteral("is_playing"), 0);
-            m_current = -1;
-            setPlaying(false);
-            broadcastPlaylist();
-            broadcast(
-                { { QStringLiteral("action"), SongChanged }, { QStringLiteral("data"), stopped } });
-            logActivity(from, QStringLiteral("移除了") + quoted(removed.songname));
-            return;
-        }
-        startSong(index % static_cast<int>(m_playlist.size()));
-        broadcastPlaylist();
-        broadcastSongInfo();
-        logActivity(from, QStringLiteral("移除了") + quoted(removed.songname));
-        return;
-    }
-    broadcastPlaylist();
-    logActivity(from, QStringLiteral("移除了") + quoted(removed.songname));
-}
-
-void Room::moveUp(RoomMember *from, const QString &songhash)
-{
-    const int index = indexOf(songhash);
-    if (index < 0) {
-        from->send(errorAnswer(MoveUp, QStringLiteral("歌曲不在播放列表中")));
-        return;
-    }
-    // "Up" means: plays right after the current song.
-    if (m_current < 0) {
-        m_playlist.move(index, 0);
-    } else if (index > m_current) {
-        m_playlist.move(index, m_current + 1);
-    } else if (index < m_current) {
-        m_playlist.move(index, m_current);
-        --m_current;
-    }
-    broadcastPlaylist();
-    logActivity(from, QStringLiteral("置顶了") + quoted(m_playlist.at(indexOf(songhash)).songname));
+    return QJsonObject {
+        { QStringLiteral("userId"), userid },
+        { QStringLiteral("nickname"), nickname },
+        { QStringLiteral("avatar_url"), avatar },
+    };
 }
 
 QJsonObject Room::summary() const
@@ -398,7 +98,8 @@ qint64 Room::positionMs() const
     const RoomSong *song = currentSong();
     if (!song)
         return 0;
-    const qint64 position = m_basePositionMs + (m_playing ? m_clock.elapsed() : 0);
+    const qint64 position
+        = m_basePositionMs + (m_playing ? qMax<qint64>(0, nowMs() - m_startedAtMs) : 0);
     return qMin(position, lengthMs(*song));
 }
 
@@ -439,9 +140,29 @@ QJsonObject Room::playlistMessage(int action) const
 QJsonObject Room::clientListMessage(int action) const
 {
     QJsonArray list;
-    for (const RoomMember *member : m_members)
-        list.append(member->clientListItem());
+    for (const Seat &seat : m_seats)
+        list.append(seat.clientListItem());
     return { { QStringLiteral("action"), action }, { QStringLiteral("client_list"), list } };
+}
+
+int Room::indexOf(const QString &songhash) const
+{
+    if (songhash.isEmpty())
+        return -1;
+    for (int i = 0; i < m_playlist.size(); ++i) {
+        if (m_playlist.at(i).songhash == songhash)
+            return i;
+    }
+    return -1;
+}
+
+int Room::seatOf(const QString &userid) const
+{
+    for (int i = 0; i < m_seats.size(); ++i) {
+        if (m_seats.at(i).userid == userid)
+            return i;
+    }
+    return -1;
 }
 
 void Room::startSong(int index)
@@ -449,7 +170,7 @@ void Room::startSong(int index)
     m_current = index;
     m_basePositionMs = 0;
     m_playing = true;
-    m_clock.start();
+    m_startedAtMs = nowMs();
     scheduleTimers();
 }
 
@@ -457,11 +178,10 @@ void Room::setPlaying(bool playing)
 {
     if (playing == m_playing)
         return;
-    if (playing) {
-        m_clock.start();
-    } else {
+    if (playing)
+        m_startedAtMs = nowMs();
+    else
         m_basePositionMs = positionMs();
-    }
     m_playing = playing;
     scheduleTimers();
 }
@@ -469,7 +189,7 @@ void Room::setPlaying(bool playing)
 void Room::scheduleTimers()
 {
     const RoomSong *song = currentSong();
-    if (!song || !m_playing) {
+    if (!song || !m_playing || !m_timed) {
         m_songTimer.stop();
         m_progressTimer.stop();
         return;
@@ -482,35 +202,41 @@ void Room::scheduleTimers()
 
 void Room::onSongTimer()
 {
-    const RoomSong *song = currentSong();
-    if (!song || !m_playing)
-        return;
-    if (positionMs() < lengthMs(*song)) {
-        scheduleTimers();
-        return;
-    }
-    startSong((m_current + 1) % static_cast<int>(m_playlist.size()));
-    broadcastSongInfo();
+    run([this] {
+        const RoomSong *song = currentSong();
+        if (!song || !m_playing)
+            return;
+        if (positionMs() < lengthMs(*song)) {
+            scheduleTimers();
+            return;
+        }
+        startSong((m_current + 1) % static_cast<int>(m_playlist.size()));
+        broadcastSongInfo();
+    });
 }
 
 void Room::broadcastProgress()
 {
-    const RoomSong *song = currentSong();
-    if (!song || !m_playing || song->durationMs <= 0)
-        return;
-    broadcast({ { QStringLiteral("action"), Progress },
-                { QStringLiteral("data"),
-                  QJsonObject { { QStringLiteral("songhash"), song->songhash },
-                                { QStringLiteral("played_percent"), playedPercent() },
-                                { QStringLiteral("is_playing"), 1 } } } });
+    run([this] {
+        const RoomSong *song = currentSong();
+        if (!song || !m_playing || song->durationMs <= 0)
+            return;
+        broadcast({ { QStringLiteral("action"), Progress },
+                    { QStringLiteral("data"),
+                      QJsonObject { { QStringLiteral("songhash"), song->songhash },
+                                    { QStringLiteral("played_percent"), playedPercent() },
+                                    { QStringLiteral("is_playing"), 1 } } } });
+    });
+}
+
+void Room::reply(RoomMember *to, const QJsonObject &message)
+{
+    m_replies.append({ to, message });
 }
 
 void Room::broadcast(const QJsonObject &message)
 {
-    const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
-    const QList<RoomMember *> members = m_members; // a send may close a member
-    for (RoomMember *member : members)
-        member->sendText(text);
+    m_outbox.append(Outgoing(message));
 }
 
 void Room::broadcastSongInfo()
@@ -522,26 +248,18 @@ void Room::broadcastSongInfo()
 
 void Room::broadcastPlaylist()
 {
-    // A burst of changes would otherwise pile up whole queues for a slow reader.
-    const QJsonObject message = playlistMessage(PlaylistChanged);
-    const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
-    const QList<RoomMember *> members = m_members;
-    for (RoomMember *member : members) {
-        if (member->isBehind())
-            member->skipQueue();
-        else
-            member->sendText(text);
-    }
+    m_outbox.append(Outgoing(playlistMessage(PlaylistChanged), {}, {}, true));
 }
 
-void Room::logActivity(RoomMember *who, const QString &message)
+void Room::logActivity(const QString &userid, const QString &nickname, const QString &avatar,
+                       const QString &message)
 {
     const QJsonObject entry { { QStringLiteral("msg_type"), QStringLiteral("action") },
-                              { QStringLiteral("userid"), who->userid },
-                              { QStringLiteral("nickname"), who->nickname },
-                              { QStringLiteral("avatar_url"), who->avatar },
+                              { QStringLiteral("userid"), userid },
+                              { QStringLiteral("nickname"), nickname },
+                              { QStringLiteral("avatar_url"), avatar },
                               { QStringLiteral("message"), message },
-                              { QStringLiteral("time"), nowSeconds() } };
+                              { QStringLiteral("time"), QDateTime::currentSecsSinceEpoch() } };
     m_activity.append(entry);
     while (m_activity.size() > maxActivity)
         m_activity.removeFirst();
@@ -549,13 +267,293 @@ void Room::logActivity(RoomMember *who, const QString &message)
                 { QStringLiteral("actions"), QJsonArray { entry } } });
 }
 
-int Room::indexOf(const QString &songhash) const
+void Room::run(std::function<void()> apply, std::function<void()> unavailable)
 {
-    if (songhash.isEmpty())
-        return -1;
-    for (int i = 0; i < m_playlist.size(); ++i) {
-        if (m_playlist.at(i).songhash == songhash)
-            return i;
+    m_operations.enqueue({ std::move(apply), std::move(unavailable) });
+    runNext();
+}
+
+void Room::runNext()
+{
+    while (!m_busy && !m_operations.isEmpty()) {
+        m_outbox.clear();
+        m_replies.clear();
+        m_joiner.clear();
+        if (!m_store) {
+            m_operations.head().apply();
+            m_operations.dequeue();
+            committed(++m_version, true);
+            continue;
+        }
+        const QJsonObject before = state();
+        m_operations.head().apply();
+        const QJsonObject after = state();
+        if (after == before) {
+            m_operations.dequeue();
+            if (!m_outbox.isEmpty())
+                m_store->publish(m_id, envelope({}));
+            committed(0, false);
+            continue;
+        }
+        Operation &operation = m_operations.head();
+        if (!m_store->isAvailable() || ++operation.attempts > maxAttempts) {
+            const Operation failed = m_operations.dequeue();
+            if (failed.unavailable) {
+                adopt(m_version, before);
+                failed.unavailable();
+            } else {
+                // Work of the room itself goes on here from the last state.
+                committed(0, true);
+            }
+            continue;
+        }
+        m_busy = true;
+        QPointer<Room> guard(this);
+        const QByteArray stored = m_seats.isEmpty()
+            ? QByteArray()
+            : QJsonDocument(after).toJson(QJsonDocument::Compact);
+        m_store->commit(
+            m_id, m_version, stored, QJsonDocument(summary()).toJson(QJsonDocument::Compact),
+            envelope(after), [guard, before](bool done, const RedisRoomStore::Snapshot &current) {
+                Room *room = guard.data();
+                if (!room)
+                    return;
+                room->m_busy = false;
+                if (done) {
+                    room->m_operations.dequeue();
+                    room->committed(current.version, false);
+                } else if (current.reached) {
+                    // Another node changed the room first: start over from its state.
+                    room->adopt(current.version, QJsonDocument::fromJson(current.state).object());
+                } else {
+                    room->adopt(room->m_version, before);
+                    const Operation failed = room->m_operations.dequeue();
+                    if (failed.unavailable)
+                        failed.unavailable();
+                }
+                room->runNext();
+            });
     }
-    return -1;
+    if (isIdle())
+        emit idle();
+}
+
+void Room::committed(qint64 version, bool deliverHere)
+{
+    if (version > 0)
+        m_version = qMax(m_version, version);
+    for (RoomMember *member : std::as_const(m_local)) {
+        if (member->key == m_joiner && member->joinedAt == 0 && version > 0)
+            member->joinedAt = version;
+    }
+    if (deliverHere)
+        deliver(m_outbox, version);
+    const auto replies = m_replies;
+    for (const auto &[member, message] : replies) {
+        if (member)
+            member->send(message);
+    }
+    dropUnseated();
+}
+
+void Room::failOperations()
+{
+    while (!m_operations.isEmpty()) {
+        const Operation failed = m_operations.dequeue();
+        if (failed.unavailable)
+            failed.unavailable();
+    }
+}
+
+void Room::deliver(const QList<Outgoing> &outgoing, qint64 version)
+{
+    const QList<RoomMember *> members = m_local; // a send may drop a member
+    for (const Outgoing &item : outgoing) {
+        const QString text = compact(item.message);
+        for (RoomMember *member : members) {
+            if (member->joinedAt == 0 || (version > 0 && member->joinedAt > version)
+                || !m_local.contains(member))
+                continue;
+            if ((!item.only.isEmpty() && member->key != item.only) || member->key == item.except)
+                continue;
+            if (item.queue && member->isBehind())
+                member->skipQueue();
+            else
+                member->sendText(text);
+        }
+    }
+}
+
+QJsonObject Room::state() const
+{
+    QJsonArray seats;
+    for (const Seat &seat : m_seats)
+        seats.append(QJsonArray { seat.key, seat.node, seat.userid, seat.nickname, seat.avatar,
+                                  seat.token });
+    QJsonArray playlist;
+    for (const RoomSong &song : m_playlist) {
+        QJsonObject item = song.playlistItem();
+        item.insert(QStringLiteral("ms"), song.durationMs);
+        playlist.append(item);
+    }
+    QJsonArray activity;
+    for (const QJsonObject &entry : m_activity)
+        activity.append(entry);
+    return {
+        { QStringLiteral("creator"), m_creatorKey },  { QStringLiteral("seats"), seats },
+        { QStringLiteral("playlist"), playlist },     { QStringLiteral("current"), m_current },
+        { QStringLiteral("playing"), m_playing },     { QStringLiteral("base"), m_basePositionMs },
+        { QStringLiteral("started"), m_startedAtMs }, { QStringLiteral("activity"), activity }
+    };
+}
+
+QByteArray Room::envelope(const QJsonObject &state) const
+{
+    QJsonArray items;
+    for (const Outgoing &item : m_outbox) {
+        QJsonObject entry { { QStringLiteral("m"), item.message } };
+        if (!item.only.isEmpty())
+            entry.insert(QStringLiteral("only"), item.only);
+        if (!item.except.isEmpty())
+            entry.insert(QStringLiteral("except"), item.except);
+        if (item.queue)
+            entry.insert(QStringLiteral("q"), true);
+        items.append(entry);
+    }
+    QJsonObject envelope { { QStringLiteral("o"), items } };
+    if (!m_joiner.isEmpty())
+        envelope.insert(QStringLiteral("j"), m_joiner);
+    if (!state.isEmpty())
+        envelope.insert(QStringLiteral("s"), state);
+    return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
+}
+
+void Room::adopt(qint64 version, const QJsonObject &state)
+{
+    m_version = version;
+    m_seats.clear();
+    for (const QJsonValue &value : state.value(QLatin1String("seats")).toArray()) {
+        const QJsonArray seat = value.toArray();
+        m_seats.append({ seat.at(0).toString(), seat.at(1).toString(), seat.at(2).toString(),
+                         seat.at(3).toString(), seat.at(4).toString(), seat.at(5).toString() });
+    }
+    m_playlist.clear();
+    m_playlistBytes = 0;
+    for (const QJsonValue &value : state.value(QLatin1String("playlist")).toArray()) {
+        const QJsonObject item = value.toObject();
+        RoomSong song;
+        song.songname = item.value(QLatin1String("songname")).toString();
+        song.songhash = item.value(QLatin1String("songhash")).toString();
+        song.singername = item.value(QLatin1String("singername")).toString();
+        song.albumName = item.value(QLatin1String("album_name")).toString();
+        song.coverUrl = item.value(QLatin1String("cover_url")).toString();
+        song.addedByNickname = item.value(QLatin1String("added_by_nickname")).toString();
+        song.addedByAvatar = item.value(QLatin1String("added_by_avatar")).toString();
+        song.setLength(item.value(QLatin1String("ms")).toInteger());
+        m_playlistBytes += song.serializedBytes();
+        m_playlist.append(song);
+    }
+    if (state.contains(QLatin1String("creator")))
+        m_creatorKey = state.value(QLatin1String("creator")).toString();
+    m_current = state.value(QLatin1String("current")).toInt(-1);
+    m_playing = state.value(QLatin1String("playing")).toBool();
+    m_basePositionMs = state.value(QLatin1String("base")).toInteger();
+    m_startedAtMs = state.value(QLatin1String("started")).toInteger();
+    m_activity.clear();
+    for (const QJsonValue &value : state.value(QLatin1String("activity")).toArray())
+        m_activity.append(value.toObject());
+    scheduleTimers();
+}
+
+void Room::dropUnseated()
+{
+    const QList<RoomMember *> members = m_local;
+    for (RoomMember *member : members) {
+        if (member->joinedAt == 0)
+            continue;
+        const bool seated
+            = std::any_of(m_seats.cbegin(), m_seats.cend(),
+                          [member](const Seat &seat) { return seat.key == member->key; });
+        if (!seated) {
+            m_local.removeOne(member);
+            member->disconnect(this);
+            emit displaced(member);
+        }
+    }
+}
+
+void Room::receive(qint64 version, const QByteArray &data)
+{
+    const QJsonObject envelope = QJsonDocument::fromJson(data).object();
+    const bool newer = version > m_version && envelope.contains(QLatin1String("s"));
+    if (newer)
+        adopt(version, envelope.value(QLatin1String("s")).toObject());
+    const QString joiner = envelope.value(QLatin1String("j")).toString();
+    QList<Outgoing> outgoing;
+    for (const QJsonValue &value : envelope.value(QLatin1String("o")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        outgoing.append(Outgoing(entry.value(QLatin1String("m")).toObject(),
+                                 entry.value(QLatin1String("only")).toString(),
+                                 entry.value(QLatin1String("except")).toString(),
+                                 entry.value(QLatin1String("q")).toBool()));
+    }
+    for (RoomMember *member : std::as_const(m_local)) {
+        if (!joiner.isEmpty() && member->key == joiner && member->joinedAt == 0)
+            member->joinedAt = version;
+    }
+    deliver(outgoing, version);
+    if (newer && !m_busy)
+        dropUnseated();
+}
+
+void Room::setLeaseHeld(bool held)
+{
+    if (held == m_timed)
+        return;
+    m_timed = held;
+    qCInfo(lcRoomServer) << (held ? "holding" : "released") << "the lease of room" << m_id;
+    scheduleTimers();
+}
+
+void Room::recover()
+{
+    m_busy = true;
+    QPointer<Room> guard(this);
+    m_store->follow(m_id, [guard](const RedisRoomStore::Snapshot &snapshot) {
+        Room *room = guard.data();
+        if (!room)
+            return;
+        if (!snapshot.reached) {
+            room->m_busy = false;
+            room->failOperations();
+            if (room->isIdle())
+                emit room->idle();
+            return;
+        }
+        if (snapshot.version == 0 && !room->m_seats.isEmpty()) {
+            // Redis lost the room (it restarted): it comes back from this copy.
+            const QJsonObject copy = room->state();
+            room->m_outbox.clear();
+            room->m_joiner.clear();
+            room->m_store->commit(
+                room->m_id, 0, QJsonDocument(copy).toJson(QJsonDocument::Compact),
+                QJsonDocument(room->summary()).toJson(QJsonDocument::Compact), room->envelope(copy),
+                [guard](bool done, const RedisRoomStore::Snapshot &current) {
+                    Room *restored = guard.data();
+                    if (!restored)
+                        return;
+                    restored->m_busy = false;
+                    if (done)
+                        restored->m_version = current.version;
+                    else if (current.reached)
+                        restored->adopt(current.version,
+                                        QJsonDocument::fromJson(current.state).object());
+                    restored->runNext();
+                });
+            return;
+        }
+        room->adopt(snapshot.version, QJsonDocument::fromJson(snapshot.state).object());
+        room->m_busy = false;
+        room->runNext();
+    });
 }

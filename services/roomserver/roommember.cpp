@@ -85,12 +85,3 @@ void RoomMember::drop(const char *why)
     // close() would wait for the peer to read everything queued for it.
     m_socket->abort();
 }
-
-QJsonObject RoomMember::clientListItem() const
-{
-    return QJsonObject {
-        { QStringLiteral("userId"), userid },
-        { QStringLiteral("nickname"), nickname },
-        { QStringLiteral("avatar_url"), avatar },
-    };
-}

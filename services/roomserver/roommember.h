@@ -26,8 +26,10 @@ public:
     QString roomId;
     // Whom the per-address caps count this connection against.
     QString addressKey;
-    // Lets a new connection of this user take over from this one.
-    QString rejoinToken;
+    // Names this connection in the room's seats on every node.
+    QString key;
+    // The room's version that seated this member; 0 while joining.
+    qint64 joinedAt = 0;
 
     // Frames from this connection are refused once it exceeds its rate.
     bool admitMessage();
@@ -48,8 +50,6 @@ public:
     void closeWith(int code, const QString &reason);
     // Cuts the connection at once, whatever is still waiting to be sent.
     void drop(const char *why);
-
-    QJsonObject clientListItem() const;
 
 signals:
     // Sent everything but a little after a queue was skipped.

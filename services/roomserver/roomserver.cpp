@@ -1,13 +1,16 @@
 #include "roomserver.h"
 
+#include "redisroomstore.h"
 #include "room.h"
 #include "roomfields.h"
 #include "roommember.h"
 
 #include <algorithm>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
@@ -35,11 +38,61 @@ RoomServer::RoomServer(const Options &options, QObject *parent)
     , m_sockets(QStringLiteral("mirelo-room"), QWebSocketServer::NonSecureMode)
     , m_gate(&m_sockets, options.gate)
 {
-    m_gate.setRoomList([this] { return roomsJson(); });
+    m_gate.setRoomList(
+        [this](const std::function<void(const QByteArray &)> &answer) { listRooms(answer); });
     connect(&m_sockets, &QWebSocketServer::newConnection, this, &RoomServer::acceptPending);
     m_idleTimer.setInterval(qBound(1000, options.idleTimeoutMs / 4, 30000));
     connect(&m_idleTimer, &QTimer::timeout, this, &RoomServer::dropIdle);
     m_idleTimer.start();
+    if (!options.redis.isEmpty()) {
+        m_store = RedisRoomStore::create(options.redis, options.leaseMs, this);
+        connect(m_store, &RedisRoomStore::envelopeReceived, this,
+                [this](const QString &roomId, qint64 version, const QByteArray &envelope) {
+                    if (Room *room = m_rooms.value(roomId))
+                        room->receive(version, envelope);
+                });
+        connect(m_store, &RedisRoomStore::availableChanged, this, [this](bool available) {
+            const QList<Room *> rooms = m_rooms.values();
+            for (Room *room : rooms) {
+                if (available)
+                    room->recover();
+                else
+                    room->setLeaseHeld(false);
+            }
+            if (available)
+                holdLeases();
+        });
+        m_leaseTimer.setInterval(qMax(50, options.leaseMs / 3));
+        connect(&m_leaseTimer, &QTimer::timeout, this, &RoomServer::holdLeases);
+        m_leaseTimer.start();
+        qCInfo(lcRoomServer) << "node" << m_store->nodeId() << "of the rooms in"
+                             << options.redis.toString();
+    }
+}
+
+bool RoomServer::isRedisUrl(const QUrl &url)
+{
+    const QString path = url.path().mid(1);
+    bool ok = path.isEmpty();
+    if (!ok)
+        ok = path.toInt(&ok) >= 0 && ok;
+    return url.isValid() && url.scheme() == QLatin1String("redis") && !url.host().isEmpty() && ok;
+}
+
+void RoomServer::shutdown()
+{
+    if (!m_store || !m_store->isAvailable()) {
+        QCoreApplication::quit();
+        return;
+    }
+    m_leaseTimer.stop();
+    // Replies come in the order the commands went out: the last one ends it.
+    for (auto it = m_rooms.cbegin(); it != m_rooms.cend(); ++it) {
+        it.value()->setLeaseHeld(false);
+        m_store->releaseLease(it.key());
+    }
+    m_store->retire([] { QCoreApplication::quit(); });
+    QTimer::singleShot(2000, this, [] { QCoreApplication::quit(); });
 }
 
 RoomServer::~RoomServer()
@@ -88,26 +141,23 @@ void RoomServer::admit(QWebSocket *socket)
     if (!RoomFields::isImageUrl(member->avatar))
         member->avatar.clear();
 
+    member->key
+        = QStringLiteral("%1.%2").arg(m_store ? m_store->nodeId() : QString()).arg(++m_memberCount);
+
     Room *room = m_rooms.value(member->roomId);
-    RoomMember *replaced = nullptr;
-    const QString problem = problemJoining(member, room, &replaced);
+    const QString problem = problemJoining(member, room);
     if (!problem.isEmpty()) {
-        qCInfo(lcRoomServer) << "refused connection from" << member->addressKey << problem;
-        member->send(Room::errorAnswer(-1, problem));
-        member->closeWith(QWebSocketProtocol::CloseCodePolicyViolated, QString());
-        connect(socket, &QWebSocket::disconnected, member, &QObject::deleteLater);
-        // A peer that does not answer the close is not waited for.
-        QTimer::singleShot(2000, member, [member] {
-            member->drop("refused");
-            member->deleteLater();
-        });
+        refuseJoining(member, problem);
         return;
     }
 
     if (!room) {
-        room = new Room(member->roomId, member->addressKey, m_options.progressIntervalMs, this);
+        room = new Room(member->roomId, member->addressKey, m_options.progressIntervalMs, m_store,
+                        this);
         m_rooms.insert(member->roomId, room);
         ++m_roomsByAddress[member->addressKey];
+        connect(room, &Room::idle, this, [this, room] { closeIfIdle(room); });
+        connect(room, &Room::displaced, this, &RoomServer::onDisplaced);
         qCInfo(lcRoomServer) << "room" << member->roomId << "opened";
     }
     m_members.insert(member, room);
@@ -122,21 +172,43 @@ void RoomServer::admit(QWebSocket *socket)
         socket, &QWebSocket::disconnected, member, [this, member] { onClosed(member); },
         Qt::QueuedConnection);
 
-    if (replaced) {
-        // The old connection (often one the network lost) leaves without a trace.
-        qCInfo(lcRoomServer) << "member" << member->userid << "rejoined room" << member->roomId;
-        m_members.remove(replaced);
-        replaced->socket()->disconnect(replaced);
-        room->replace(replaced, member);
-        replaced->drop("replaced");
-        replaced->deleteLater();
-        return;
-    }
-    room->join(member);
+    const QString token = queryValue(QUrlQuery(socket->requestUrl()), "rejoin_token");
+    QPointer<RoomMember> guard(member);
+    room->admit(member, token, m_options.maxMembersPerRoom, [this, guard](const QString &why) {
+        if (!guard)
+            return;
+        Room *joining = m_members.take(guard.data());
+        guard->socket()->disconnect(guard.data());
+        refuseJoining(guard.data(), why);
+        if (joining)
+            closeIfIdle(joining);
+    });
 }
 
-QString RoomServer::problemJoining(const RoomMember *member, Room *room,
-                                   RoomMember **replaced) const
+void RoomServer::refuseJoining(RoomMember *member, const QString &problem)
+{
+    qCInfo(lcRoomServer) << "refused connection from" << member->addressKey << problem;
+    member->send(Room::errorAnswer(-1, problem));
+    member->closeWith(QWebSocketProtocol::CloseCodePolicyViolated, QString());
+    connect(member->socket(), &QWebSocket::disconnected, member, &QObject::deleteLater);
+    // A peer that does not answer the close is not waited for.
+    QTimer::singleShot(2000, member, [member] {
+        member->drop("refused");
+        member->deleteLater();
+    });
+}
+
+void RoomServer::onDisplaced(RoomMember *member)
+{
+    // The old connection (often one the network lost) leaves without a trace.
+    qCInfo(lcRoomServer) << "member" << member->userid << "rejoined room" << member->roomId;
+    m_members.remove(member);
+    member->socket()->disconnect(member);
+    member->drop("replaced");
+    member->deleteLater();
+}
+
+QString RoomServer::problemJoining(const RoomMember *member, Room *room) const
 {
     const QUrl url = member->socket()->requestUrl();
     if (url.path() != QLatin1String("/ws"))
@@ -148,15 +220,8 @@ QString RoomServer::problemJoining(const RoomMember *member, Room *room,
     if (!RoomFields::isCleanText(member->nickname, RoomFields::maxNameLength, true))
         return QStringLiteral("昵称无效");
 
-    if (RoomMember *holder = room ? room->holder(member->userid) : nullptr) {
-        // Without a credential in the protocol, the first connection keeps the
-        // user id; only it knows the token it was given.
-        const QString token = queryValue(QUrlQuery(url), "rejoin_token");
-        if (token.isEmpty() || token != holder->rejoinToken)
-            return QStringLiteral("该用户已在房间中");
-        *replaced = holder;
-        return QString();
-    }
+    if (m_store && !m_store->isAvailable())
+        return QStringLiteral("房间服务暂时不可用，请稍后再试");
     // What one address may take is checked first, so it cannot use up the rest.
     if (!room && m_roomsByAddress.value(member->addressKey) >= m_options.maxRoomsPerAddress)
         return QStringLiteral("创建的房间过多，请稍后再试");
@@ -164,8 +229,6 @@ QString RoomServer::problemJoining(const RoomMember *member, Room *room,
         return QStringLiteral("服务器繁忙，请稍后再试");
     if (!room && m_rooms.size() >= m_options.maxRooms)
         return QStringLiteral("房间数量已达上限");
-    if (room && room->memberCount() >= m_options.maxMembersPerRoom)
-        return QStringLiteral("房间人数已满");
     return QString();
 }
 
@@ -199,12 +262,38 @@ void RoomServer::onClosed(RoomMember *member)
     if (!room)
         return;
     room->leave(member);
-    if (room->isEmpty() && m_rooms.value(room->id()) == room) {
-        m_rooms.remove(room->id());
-        if (--m_roomsByAddress[room->creatorKey()] <= 0)
-            m_roomsByAddress.remove(room->creatorKey());
-        qCInfo(lcRoomServer) << "room" << room->id() << "closed";
-        room->deleteLater();
+    closeIfIdle(room);
+}
+
+void RoomServer::closeIfIdle(Room *room)
+{
+    if (!room->isIdle() || m_rooms.value(room->id()) != room)
+        return;
+    m_rooms.remove(room->id());
+    if (--m_roomsByAddress[room->creatorKey()] <= 0)
+        m_roomsByAddress.remove(room->creatorKey());
+    if (m_store) {
+        m_store->releaseLease(room->id());
+        m_store->unfollow(room->id());
+    }
+    qCInfo(lcRoomServer) << "room" << room->id() << "closed";
+    room->disconnect(this);
+    room->deleteLater();
+}
+
+void RoomServer::holdLeases()
+{
+    if (!m_store->isAvailable())
+        return;
+    for (auto it = m_rooms.cbegin(); it != m_rooms.cend(); ++it) {
+        QPointer<Room> room = it.value();
+        m_store->holdLease(it.key(), [room](bool held) {
+            if (!room)
+                return;
+            room->setLeaseHeld(held);
+            if (held)
+                room->sweepLostNodes();
+        });
     }
 }
 
@@ -217,19 +306,31 @@ void RoomServer::dropIdle()
     }
 }
 
-QByteArray RoomServer::roomsJson() const
+void RoomServer::listRooms(const std::function<void(const QByteArray &)> &answer) const
 {
-    QList<Room *> rooms = m_rooms.values();
-    std::sort(rooms.begin(), rooms.end(), [](const Room *a, const Room *b) {
-        if (a->memberCount() != b->memberCount())
-            return a->memberCount() > b->memberCount();
-        return a->id() < b->id();
-    });
-    QJsonArray list;
-    for (const Room *room : rooms) {
-        if (list.size() >= maxRoomsListed)
-            break;
-        list.append(room->summary());
+    auto reply = [answer](QList<QJsonObject> rooms) {
+        std::sort(rooms.begin(), rooms.end(), [](const QJsonObject &a, const QJsonObject &b) {
+            const int countA = a.value(QLatin1String("member_count")).toInt();
+            const int countB = b.value(QLatin1String("member_count")).toInt();
+            if (countA != countB)
+                return countA > countB;
+            return a.value(QLatin1String("room_id")).toString()
+                < b.value(QLatin1String("room_id")).toString();
+        });
+        QJsonArray list;
+        for (const QJsonObject &room : std::as_const(rooms)) {
+            if (list.size() >= maxRoomsListed)
+                break;
+            list.append(room);
+        }
+        answer(QJsonDocument(list).toJson(QJsonDocument::Compact));
+    };
+    if (m_store) {
+        m_store->listRooms(reply);
+        return;
     }
-    return QJsonDocument(list).toJson(QJsonDocument::Compact);
+    QList<QJsonObject> rooms;
+    for (const Room *room : m_rooms)
+        rooms.append(room->summary());
+    reply(rooms);
 }

@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QObject>
 #include <QTimer>
+#include <QUrl>
 #include <QWebSocketServer>
 
 Q_DECLARE_LOGGING_CATEGORY(lcRoomServer)
@@ -15,6 +16,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcRoomServer)
 class QSslCertificate;
 class QSslKey;
 class QWebSocket;
+class RedisRoomStore;
 class Room;
 class RoomMember;
 
@@ -35,6 +37,9 @@ public:
         int maxMembersPerRoom = 100;
         int maxRoomsPerAddress = 5;
         HttpGate::Limits gate;
+        // With a Redis address, this process is one node of a cluster.
+        QUrl redis;
+        int leaseMs = 3000;
     };
 
     explicit RoomServer(const Options &options, QObject *parent = nullptr);
@@ -42,10 +47,14 @@ public:
 
     // `chain` is the server's certificate followed by its intermediates.
     void useTls(const QList<QSslCertificate> &chain, const QSslKey &key);
+    // Hands the rooms' timed work over to other nodes, then quits the application.
+    void shutdown();
     // The port listened on, or 0 on failure.
     quint16 listen(const QHostAddress &address, quint16 port);
 
     static constexpr qint64 maxMessageBytes = 16 * 1024;
+    // Whether `url` names a Redis server this program can use.
+    static bool isRedisUrl(const QUrl &url);
 
 private:
     void acceptPending();
@@ -53,9 +62,13 @@ private:
     void onText(RoomMember *member, const QString &text);
     void onBinary(RoomMember *member);
     void onClosed(RoomMember *member);
-    QString problemJoining(const RoomMember *member, Room *room, RoomMember **replaced) const;
+    QString problemJoining(const RoomMember *member, Room *room) const;
+    void refuseJoining(RoomMember *member, const QString &problem);
+    void onDisplaced(RoomMember *member);
+    void closeIfIdle(Room *room);
     void dropIdle();
-    QByteArray roomsJson() const;
+    void holdLeases();
+    void listRooms(const std::function<void(const QByteArray &)> &answer) const;
 
     Options m_options;
     QWebSocketServer m_sockets;
@@ -64,4 +77,7 @@ private:
     QHash<QString, int> m_roomsByAddress;
     QHash<RoomMember *, Room *> m_members;
     QTimer m_idleTimer;
+    RedisRoomStore *m_store = nullptr;
+    QTimer m_leaseTimer;
+    quint64 m_memberCount = 0;
 };

@@ -28,15 +28,29 @@ public:
         nickname = id;
         roomId = QStringLiteral("fuzz");
         addressKey = QStringLiteral("127.0.0.1");
+        static int connections = 0;
+        key = QString::number(++connections);
     }
 
     void sendText(const QString &text) override
     {
+        if (text.contains(QLatin1String("rejoin_token")))
+            token = QJsonDocument::fromJson(text.toUtf8())
+                        .object()
+                        .value(QLatin1String("rejoin_token"))
+                        .toString();
         if (listening)
             received.append(QJsonDocument::fromJson(text.toUtf8()).object());
     }
 
+    void joinTo(Room &room, const QString &rejoinToken = {})
+    {
+        joinedAt = 0;
+        room.admit(this, rejoinToken, 100, [](const QString &) {});
+    }
+
     bool listening = false;
+    QString token;
     QList<QJsonObject> received;
 };
 
@@ -105,7 +119,7 @@ void checkHonestServed(Room &room, Connections &members)
     LocalMember &newcomer = members.newcomer;
     newcomer.received.clear();
     newcomer.listening = true;
-    room.join(&newcomer);
+    newcomer.joinTo(room);
     const QJsonObject *history = answer(newcomer, Activity);
     FUZZ_CHECK(!history
                || history->value(QLatin1String("actions")).toArray().size() <= Room::maxActivity);
@@ -136,9 +150,9 @@ void play(Connections &members, const uint8_t *data, size_t size)
     LocalMember *second = &members.second[0];
     LocalMember &honest = members.honest;
     honest.listening = false;
-    room.join(&members.first);
-    room.join(second);
-    room.join(&honest);
+    members.first.joinTo(room);
+    second->joinTo(room);
+    honest.joinTo(room);
     bool secondIn = true;
 
     const QList<QByteArray> lines = FuzzSupport::bytes(data, size).split('\n');
@@ -158,14 +172,14 @@ void play(Connections &members, const uint8_t *data, size_t size)
             break;
         case 'J':
             if (!secondIn)
-                room.join(second);
+                second->joinTo(room);
             secondIn = true;
             break;
         case 'R':
             if (secondIn) {
                 LocalMember *next
                     = second == &members.second[0] ? &members.second[1] : &members.second[0];
-                room.replace(second, next);
+                next->joinTo(room, second->token);
                 second = next;
             }
             break;

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QSslCertificate>
+#include <QStandardPaths>
+#include <QTcpServer>
 #include <QTest>
 #include <QUrlQuery>
 #include <sys/resource.h>
@@ -98,6 +100,67 @@ QUrl RoomServerProcess::roomsUrl() const
     return QUrl(QStringLiteral("%1://127.0.0.1:%2/rooms")
                     .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
                     .arg(m_port));
+}
+
+RedisServerProcess::~RedisServerProcess()
+{
+    stop();
+}
+
+bool RedisServerProcess::isInstalled()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("redis-server")).isEmpty();
+}
+
+bool RedisServerProcess::start()
+{
+    stop();
+    if (m_port == 0) {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0))
+            return false;
+        m_port = probe.serverPort();
+    }
+    m_folder = std::make_unique<QTemporaryDir>();
+    m_process = std::make_unique<QProcess>();
+    m_process->setWorkingDirectory(m_folder->path());
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    m_process->start(QStringLiteral("redis-server"),
+                     { QStringLiteral("--port"), QString::number(m_port), QStringLiteral("--bind"),
+                       QStringLiteral("127.0.0.1"), QStringLiteral("--save"), QString(),
+                       QStringLiteral("--appendonly"), QStringLiteral("no") });
+    if (!m_process->waitForStarted(5000))
+        return false;
+    QByteArray output;
+    QDeadlineTimer deadline(10000);
+    while (!output.contains("Ready to accept connections") && !deadline.hasExpired()
+           && m_process->state() == QProcess::Running) {
+        m_process->waitForReadyRead(100);
+        output += m_process->readAll();
+    }
+    QObject::connect(m_process.get(), &QProcess::readyRead, m_process.get(),
+                     [p = m_process.get()] { p->readAll(); });
+    return output.contains("Ready to accept connections");
+}
+
+void RedisServerProcess::stop()
+{
+    if (!m_process)
+        return;
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(5000)) {
+            m_process->kill();
+            m_process->waitForFinished(3000);
+        }
+    }
+    m_process.reset();
+    m_folder.reset();
+}
+
+QString RedisServerProcess::url() const
+{
+    return QStringLiteral("redis://127.0.0.1:%1").arg(m_port);
 }
 
 RoomPeer::RoomPeer(QObject *parent)

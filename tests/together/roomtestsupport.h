@@ -11,6 +11,7 @@
 #include <QSslConfiguration>
 #include <QStringList>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QWebSocket>
 
@@ -43,6 +44,26 @@ private:
     quint16 m_port = 0;
     bool m_tls = false;
     int m_descriptorLimit = 0;
+};
+
+// redis-server on a free loopback port, without persistence, in a temporary folder.
+class RedisServerProcess
+{
+public:
+    ~RedisServerProcess();
+
+    static bool isInstalled();
+    // Starts again on the port of the previous start when there was one.
+    bool start();
+    void stop();
+    quint16 port() const { return m_port; }
+    // "redis://127.0.0.1:<port>", the form of the room server's --redis.
+    QString url() const;
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    quint16 m_port = 0;
 };
 
 // A raw connection that records every object the server sends.
