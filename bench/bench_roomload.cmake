@@ -1,7 +1,8 @@
 # Load check of the room server: 200 members in 20 rooms for a minute on
 # 127.0.0.1, with chat, heartbeats and progress broadcasts; reports the
 # server's CPU and memory and any message lost to a live member. Run:
-#   build/bench/mirelo-room-load [--clients N] [--rooms N] [--seconds N]
+#   build/bench/mirelo-room-load [--clients N] [--rooms N] [--seconds N] [--nodes 2]
+# (--nodes 2: two nodes sharing their rooms through a redis-server of their own)
 if(TARGET mirelo-room)
   add_executable(mirelo-room-load ${CMAKE_CURRENT_LIST_DIR}/roomload/main.cpp)
   mirelo_set_warnings(mirelo-room-load)

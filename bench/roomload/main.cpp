@@ -2,7 +2,8 @@
 // chats every few seconds and sends heartbeats, each room plays short songs
 // with progress broadcasts. Checks that every chat line reached every member
 // of its room and every heartbeat was answered; reports the server's CPU time
-// and memory from /proc.
+// and memory from /proc. With --nodes 2 the members are spread over two nodes
+// sharing their rooms through a redis-server started for the run.
 #include <cstdio>
 #include <memory>
 #include <QCommandLineParser>
@@ -16,6 +17,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -138,6 +141,17 @@ public:
     bool dropped = false;
 };
 
+// A room server on a free port; returns the port, 0 when it did not start.
+quint16 startServer(QProcess &server, const QString &binary, const QStringList &arguments)
+{
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(binary, QStringList { "--port", "0" } + arguments);
+    if (!server.waitForReadyRead(10000))
+        return 0;
+    const QByteArray line = server.readLine().trimmed();
+    return static_cast<quint16>(line.mid(line.indexOf('=') + 1).toUInt());
+}
+
 void waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
     QElapsedTimer clock;
@@ -153,29 +167,54 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOptions({ { "clients", "Members (200).", "n", "200" },
-                        { "rooms", "Rooms (20).", "n", "20" },
-                        { "seconds", "Length of the steady phase (60).", "s", "60" },
-                        { "server", "mirelo-room to start.", "path", MIRELO_ROOM_BINARY } });
+    parser.addOptions(
+        { { "clients", "Members (200).", "n", "200" },
+          { "rooms", "Rooms (20).", "n", "20" },
+          { "seconds", "Length of the steady phase (60).", "s", "60" },
+          { "server", "mirelo-room to start.", "path", MIRELO_ROOM_BINARY },
+          { "nodes", "Room server nodes sharing a Redis (1: one process).", "n", "1" } });
     parser.process(app);
     const int clients = parser.value("clients").toInt();
     const int rooms = qMax(1, parser.value("rooms").toInt());
     const int seconds = parser.value("seconds").toInt();
 
-    QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const int nodeCount = qMax(1, parser.value("nodes").toInt());
     // Every member comes from 127.0.0.1: lift the caps on what one address may hold.
-    server.start(parser.value("server"),
-                 { "--port", "0", "--address-connections", QString::number(clients + 10),
-                   "--address-rooms", QString::number(rooms) });
-    if (!server.waitForReadyRead(10000)) {
-        std::fprintf(stderr, "room server did not start\n");
-        return 2;
+    QStringList arguments { "--address-connections", QString::number(clients + 10),
+                            "--address-rooms", QString::number(rooms) };
+    QProcess redis;
+    QTemporaryDir redisFolder;
+    if (nodeCount > 1) {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const QString redisPort = QString::number(probe.serverPort());
+        probe.close();
+        redis.setWorkingDirectory(redisFolder.path());
+        redis.start(
+            "redis-server",
+            { "--port", redisPort, "--bind", "127.0.0.1", "--save", "", "--appendonly", "no" });
+        QByteArray output;
+        while (!output.contains("Ready to accept") && redis.waitForReadyRead(10000))
+            output += redis.readAll();
+        if (!output.contains("Ready to accept")) {
+            std::fprintf(stderr, "redis-server did not start\n");
+            return 2;
+        }
+        arguments << "--redis" << QStringLiteral("redis://127.0.0.1:%1").arg(redisPort);
     }
-    const QByteArray line = server.readLine().trimmed();
-    const quint16 port = static_cast<quint16>(line.mid(line.indexOf('=') + 1).toUInt());
-    const qint64 pid = server.processId();
-    const Usage idle = usageOf(pid);
+    std::vector<std::unique_ptr<QProcess>> servers;
+    std::vector<quint16> ports;
+    for (int n = 0; n < nodeCount; ++n) {
+        servers.push_back(std::make_unique<QProcess>());
+        ports.push_back(startServer(*servers.back(), parser.value("server"), arguments));
+        if (ports.back() == 0) {
+            std::fprintf(stderr, "room server did not start\n");
+            return 2;
+        }
+    }
+    std::vector<Usage> idle;
+    for (const auto &server : servers)
+        idle.push_back(usageOf(server->processId()));
 
     std::vector<std::unique_ptr<Member>> members;
 
@@ -189,7 +228,8 @@ int main(int argc, char *argv[])
     constexpr int batch = 8;
     for (int i = 0; i < clients; ++i) {
         members.push_back(std::make_unique<Member>(i, i % rooms));
-        members.back()->open(port);
+        // Neighbours in a room sit on different nodes.
+        members.back()->open(ports[static_cast<size_t>((i / rooms) % nodeCount)]);
         if ((i + 1) % batch == 0)
             waitUntil(allConnected, 10000);
     }
@@ -228,14 +268,20 @@ int main(int argc, char *argv[])
         }
     });
 
-    const Usage before = usageOf(pid);
+    std::vector<Usage> before;
+    for (const auto &server : servers)
+        before.push_back(usageOf(server->processId()));
+    const Usage redisBefore = nodeCount > 1 ? usageOf(redis.processId()) : Usage();
     QElapsedTimer clock;
     clock.start();
     tick.start();
     waitUntil([&] { return clock.elapsed() >= seconds * 1000; }, seconds * 1000 + 1000);
     tick.stop();
     const double elapsed = static_cast<double>(clock.elapsed()) / 1000.0;
-    const Usage during = usageOf(pid);
+    std::vector<Usage> during;
+    for (const auto &server : servers)
+        during.push_back(usageOf(server->processId()));
+    const Usage redisDuring = nodeCount > 1 ? usageOf(redis.processId()) : Usage();
     waitUntil([] { return false; }, 2000); // let the last answers arrive
 
     qint64 lost = 0;
@@ -279,16 +325,35 @@ int main(int argc, char *argv[])
     std::printf("frames received        %lld (%.0f/s)\n", static_cast<long long>(frames),
                 static_cast<double>(frames) / elapsed);
     std::printf("error answers          %d, connections dropped %d\n", errors, dropped);
-    std::printf("server CPU             %.2f s in %.1f s = %.1f %% of one core\n",
-                during.cpuSeconds - before.cpuSeconds, elapsed,
-                100.0 * (during.cpuSeconds - before.cpuSeconds) / elapsed);
-    std::printf("server memory          %lld KiB idle, %lld KiB now, %lld KiB peak\n",
-                static_cast<long long>(idle.rssKb), static_cast<long long>(during.rssKb),
-                static_cast<long long>(during.peakKb));
+    for (size_t n = 0; n < servers.size(); ++n) {
+        const double cpu = during[n].cpuSeconds - before[n].cpuSeconds;
+        const QString name
+            = nodeCount > 1 ? QStringLiteral("node %1").arg(n + 1) : QStringLiteral("server");
+        std::printf("%-23s%.2f s in %.1f s = %.1f %% of one core\n",
+                    qPrintable(name + QStringLiteral(" CPU")), cpu, elapsed, 100.0 * cpu / elapsed);
+        std::printf("%-23s%lld KiB idle, %lld KiB now, %lld KiB peak\n",
+                    qPrintable(name + QStringLiteral(" memory")),
+                    static_cast<long long>(idle[n].rssKb), static_cast<long long>(during[n].rssKb),
+                    static_cast<long long>(during[n].peakKb));
+    }
+    if (nodeCount > 1) {
+        const double cpu = redisDuring.cpuSeconds - redisBefore.cpuSeconds;
+        std::printf("redis CPU              %.2f s in %.1f s = %.1f %% of one core\n", cpu, elapsed,
+                    100.0 * cpu / elapsed);
+        std::printf("redis memory           %lld KiB now, %lld KiB peak\n",
+                    static_cast<long long>(redisDuring.rssKb),
+                    static_cast<long long>(redisDuring.peakKb));
+    }
 
     members.clear();
-    server.terminate();
-    server.waitForFinished(3000);
+    for (const auto &server : servers) {
+        server->terminate();
+        server->waitForFinished(3000);
+    }
+    if (nodeCount > 1) {
+        redis.terminate();
+        redis.waitForFinished(3000);
+    }
     const bool ok = connected == clients && lost == 0 && dropped == 0 && errors == 0
         && heartbeatsAnswered == heartbeatsSent;
     std::printf("%s\n", ok ? "OK" : "FAILED");
