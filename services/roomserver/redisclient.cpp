@@ -5,6 +5,7 @@
 #include <hiredis/async.h>
 #include <hiredis/hiredis.h>
 #include <QSocketNotifier>
+#include <sys/ioctl.h>
 #include <vector>
 
 namespace {
@@ -125,9 +126,12 @@ void RedisClient::command(const QList<QByteArray> &arguments, Reply reply)
     send(arguments, &RedisClient::onReply, new Reply(std::move(reply)));
 }
 
-void RedisClient::onReply(redisAsyncContext *, void *reply, void *data)
+void RedisClient::onReply(redisAsyncContext *context, void *reply, void *data)
 {
     std::unique_ptr<Reply> callback(static_cast<Reply *>(data));
+    // A client being destroyed drops what is still under way, unanswered.
+    if (context && !context->data)
+        return;
     if (*callback)
         (*callback)(static_cast<const redisReply *>(reply));
 }
@@ -165,8 +169,15 @@ void RedisClient::addRead(void *data)
     if (!self->m_read) {
         self->m_read = new QSocketNotifier(self->m_context->c.fd, QSocketNotifier::Read);
         connect(self->m_read, &QSocketNotifier::activated, self, [self] {
-            if (self->m_context)
+            // hiredis reads 16 KiB a call: a busy channel must be drained now,
+            // not one piece per turn of an event loop that serves every member.
+            int waiting = 0;
+            do {
+                if (!self->m_context)
+                    return;
                 redisAsyncHandleRead(self->m_context);
+            } while (self->m_context && ::ioctl(self->m_context->c.fd, FIONREAD, &waiting) == 0
+                     && waiting > 0);
         });
     }
     self->m_read->setEnabled(true);
