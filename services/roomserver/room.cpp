@@ -312,27 +312,32 @@ void Room::runNext()
         const QByteArray stored = m_seats.isEmpty()
             ? QByteArray()
             : QJsonDocument(after).toJson(QJsonDocument::Compact);
-        m_store->commit(
-            m_id, m_version, stored, QJsonDocument(summary()).toJson(QJsonDocument::Compact),
-            envelope(after), [guard, before](bool done, const RedisRoomStore::Snapshot &current) {
-                Room *room = guard.data();
-                if (!room)
-                    return;
-                room->m_busy = false;
-                if (done) {
-                    room->m_operations.dequeue();
-                    room->committed(current.version, false);
-                } else if (current.reached) {
-                    // Another node changed the room first: start over from its state.
-                    room->adopt(current.version, QJsonDocument::fromJson(current.state).object());
-                } else {
-                    room->adopt(room->m_version, before);
-                    const Operation failed = room->m_operations.dequeue();
-                    if (failed.unavailable)
-                        failed.unavailable();
-                }
-                room->runNext();
-            });
+        m_store->commit(m_id, m_version, stored,
+                        QJsonDocument(summary()).toJson(QJsonDocument::Compact), envelope(after),
+                        [guard, before](bool done, const RedisRoomStore::Snapshot &current) {
+                            Room *room = guard.data();
+                            if (!room)
+                                return;
+                            room->m_busy = false;
+                            if (done) {
+                                room->m_operations.dequeue();
+                                room->committed(current.version, false);
+                            } else if (current.reached) {
+                                // Another node changed the room first: start over from its state,
+                                // or from a newer one its broadcasts brought meanwhile.
+                                if (current.version > room->m_version)
+                                    room->adopt(current.version,
+                                                QJsonDocument::fromJson(current.state).object());
+                                else
+                                    room->adopt(room->m_version, room->m_stable);
+                            } else {
+                                room->adopt(room->m_version, before);
+                                const Operation failed = room->m_operations.dequeue();
+                                if (failed.unavailable)
+                                    failed.unavailable();
+                            }
+                            room->runNext();
+                        });
     }
     if (isIdle())
         emit idle();
@@ -340,8 +345,11 @@ void Room::runNext()
 
 void Room::committed(qint64 version, bool deliverHere)
 {
-    if (version > 0)
-        m_version = qMax(m_version, version);
+    if (version > 0 && version >= m_version) {
+        m_version = version;
+        if (m_store)
+            m_stable = state();
+    }
     for (RoomMember *member : std::as_const(m_local)) {
         if (member->key == m_joiner && member->joinedAt == 0 && version > 0)
             member->joinedAt = version;
@@ -431,6 +439,7 @@ QByteArray Room::envelope(const QJsonObject &state) const
 void Room::adopt(qint64 version, const QJsonObject &state)
 {
     m_version = version;
+    m_stable = state;
     m_seats.clear();
     for (const QJsonValue &value : state.value(QLatin1String("seats")).toArray()) {
         const QJsonArray seat = value.toArray();

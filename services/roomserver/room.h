@@ -165,6 +165,8 @@ private:
     qint64 m_startedAtMs = 0; // server clock when the position was m_basePositionMs
     QList<QJsonObject> m_activity; // oldest first
     qint64 m_version = 0;
+    // Shared rooms: the state at m_version, without changes still being committed.
+    QJsonObject m_stable;
 
     QQueue<Operation> m_operations;
     bool m_busy = false;
