@@ -16,6 +16,7 @@ namespace {
 // Conflicting changes from other nodes make an operation start over; a room
 // this busy refuses the operation rather than retrying forever.
 constexpr int maxAttempts = 20;
+constexpr qsizetype maxBatch = 32;
 
 qint64 nowMs()
 {
@@ -267,9 +268,9 @@ void Room::logActivity(const QString &userid, const QString &nickname, const QSt
                 { QStringLiteral("actions"), QJsonArray { entry } } });
 }
 
-void Room::run(std::function<void()> apply, std::function<void()> unavailable)
+void Room::run(std::function<void()> apply, std::function<void()> unavailable, bool batchable)
 {
-    m_operations.enqueue({ std::move(apply), std::move(unavailable) });
+    m_operations.enqueue({ std::move(apply), std::move(unavailable), batchable });
     runNext();
 }
 
@@ -287,9 +288,18 @@ void Room::runNext()
         }
         const QJsonObject before = state();
         m_operations.head().apply();
+        // What waited behind a commit goes out in one: under changes from other
+        // nodes, one round trip per operation would fall behind.
+        qsizetype batch = 1;
+        while (m_store->isAvailable() && m_joiner.isEmpty() && batch < m_operations.size()
+               && batch < maxBatch && m_operations.head().batchable
+               && m_operations.at(batch).batchable) {
+            m_operations.at(batch).apply();
+            ++batch;
+        }
         const QJsonObject after = state();
         if (after == before) {
-            m_operations.dequeue();
+            m_operations.remove(0, batch);
             if (!m_outbox.isEmpty())
                 m_store->publish(m_id, envelope({}));
             committed(0, false);
@@ -297,14 +307,14 @@ void Room::runNext()
         }
         Operation &operation = m_operations.head();
         if (!m_store->isAvailable() || ++operation.attempts > maxAttempts) {
-            const Operation failed = m_operations.dequeue();
-            if (failed.unavailable) {
-                adopt(m_version, before);
-                failed.unavailable();
-            } else {
+            if (batch == 1 && !operation.unavailable) {
                 // Work of the room itself goes on here from the last state.
+                m_operations.dequeue();
                 committed(0, true);
+                continue;
             }
+            adopt(m_version, before);
+            failOperations(batch);
             continue;
         }
         m_busy = true;
@@ -314,13 +324,13 @@ void Room::runNext()
             : QJsonDocument(after).toJson(QJsonDocument::Compact);
         m_store->commit(m_id, m_version, stored,
                         QJsonDocument(summary()).toJson(QJsonDocument::Compact), envelope(after),
-                        [guard, before](bool done, const RedisRoomStore::Snapshot &current) {
+                        [guard, before, batch](bool done, const RedisRoomStore::Snapshot &current) {
                             Room *room = guard.data();
                             if (!room)
                                 return;
                             room->m_busy = false;
                             if (done) {
-                                room->m_operations.dequeue();
+                                room->m_operations.remove(0, batch);
                                 room->committed(current.version, false);
                             } else if (current.reached) {
                                 // Another node changed the room first: start over from its state,
@@ -332,9 +342,7 @@ void Room::runNext()
                                     room->adopt(room->m_version, room->m_stable);
                             } else {
                                 room->adopt(room->m_version, before);
-                                const Operation failed = room->m_operations.dequeue();
-                                if (failed.unavailable)
-                                    failed.unavailable();
+                                room->failOperations(batch);
                             }
                             room->runNext();
                         });
@@ -364,9 +372,9 @@ void Room::committed(qint64 version, bool deliverHere)
     dropUnseated();
 }
 
-void Room::failOperations()
+void Room::failOperations(qsizetype count)
 {
-    while (!m_operations.isEmpty()) {
+    while (!m_operations.isEmpty() && count-- > 0) {
         const Operation failed = m_operations.dequeue();
         if (failed.unavailable)
             failed.unavailable();
@@ -534,7 +542,7 @@ void Room::recover()
             return;
         if (!snapshot.reached) {
             room->m_busy = false;
-            room->failOperations();
+            room->failOperations(room->m_operations.size());
             if (room->isIdle())
                 emit room->idle();
             return;

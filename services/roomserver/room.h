@@ -104,6 +104,9 @@ private:
     {
         std::function<void()> apply;
         std::function<void()> unavailable;
+        // Whether it may be committed together with its neighbours; a join
+        // has effects outside the room (a refusal) that must happen once.
+        bool batchable = true;
         int attempts = 0;
     };
 
@@ -142,10 +145,11 @@ private:
                      const QString &message);
 
     // Changes run one at a time; a shared room commits each one to Redis.
-    void run(std::function<void()> apply, std::function<void()> unavailable = {});
+    void run(std::function<void()> apply, std::function<void()> unavailable = {},
+             bool batchable = true);
     void runNext();
     void committed(qint64 version, bool deliverHere);
-    void failOperations();
+    void failOperations(qsizetype count);
     void deliver(const QList<Outgoing> &outgoing, qint64 version);
     QJsonObject state() const;
     QByteArray envelope(const QJsonObject &state) const;

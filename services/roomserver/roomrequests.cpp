@@ -49,7 +49,7 @@ void Room::admit(RoomMember *member, const QString &rejoinToken, int maxMembers,
             if (guard)
                 seat(guard, rejoinToken, maxMembers, refuse);
         },
-        [refuse] { refuse(QStringLiteral("房间服务暂时不可用，请稍后再试")); });
+        [refuse] { refuse(QStringLiteral("房间服务暂时不可用，请稍后再试")); }, false);
 }
 
 void Room::seat(RoomMember *member, const QString &rejoinToken, int maxMembers,
