@@ -57,7 +57,6 @@ Decoded decode(const QString &path)
         out.error = decoder.errorString();
         loop.quit();
     });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     decoder.start();
     loop.exec();
     out.rms = count ? std::sqrt(sum / double(count)) : 0.0;
