@@ -74,8 +74,9 @@ QList<LyricLine> LyricParser::parseLines(const QString &text)
     if (krc.startsWith(QChar(0xFEFF)))
         krc = krc.mid(1);
 
-    const QRegularExpression linePattern(QStringLiteral("\\[(\\d+),(\\d+)\\](.+)$"));
-    const QRegularExpression wordPattern(QStringLiteral("<(\\d+),(\\d+),\\d+>([^<]+)"));
+    // Compiled once: compiling (and JIT-compiling) per lyric cost more than the parse.
+    static const QRegularExpression linePattern(QStringLiteral("\\[(\\d+),(\\d+)\\](.+)$"));
+    static const QRegularExpression wordPattern(QStringLiteral("<(\\d+),(\\d+),\\d+>([^<]+)"));
 
     const auto pieces = krc.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (QStringView piece : pieces) {
