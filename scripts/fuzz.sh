@@ -61,6 +61,22 @@ mkdir -p "$findings"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
+# The longest input each target is given. A parser's cost grows with its
+# input and longer inputs reach no more of it: a KRC lyric of a few lines has
+# every tag and timing case (longer seeds are cut, which leaves a lyric whose
+# last line is cut), a reply, a file or a sequence of room frames gets a little
+# over its largest seed, so that every seed is kept whole.
+max_len() {
+  case "$1" in
+    fuzz_krc) echo 1024 ;;
+    fuzz_replies) echo 1536 ;;
+    fuzz_roomclient) echo 2048 ;;
+    fuzz_roomserver) echo 1280 ;;
+    fuzz_storedfiles) echo 1024 ;;
+    *) echo 4096 ;;
+  esac
+}
+
 failed=()
 for target in "${targets[@]}"; do
   binary="$build/$target"
@@ -73,7 +89,7 @@ for target in "${targets[@]}"; do
   cp -r "$root/tests/fuzz/corpus/$target" "$work/$target"
   log="$findings/$target.log"
   options=(-dict="$root/tests/fuzz/mirelo.dict" -timeout="$timeout" -print_final_stats=1
-    -artifact_prefix="$findings/$target-")
+    -max_len="$(max_len "$target")" -artifact_prefix="$findings/$target-")
   if [ -n "$runs" ]; then options+=(-runs="$runs"); else options+=(-max_total_time="$seconds"); fi
   if [ -n "$seed" ]; then options+=(-seed="$seed"); fi
   start=$(date +%s)

@@ -5,6 +5,11 @@
 // silent until the end; the room must still serve it then: its chat reaches
 // it, its queue request is answered with a queue that makes sense, and a
 // newcomer gets a bounded history.
+//
+// One room serves the whole run: after each input it takes back the state it
+// had when its three members had just joined, the way a room adopts the state
+// another node broadcasts, so that every input starts from the same room
+// without paying for three joins.
 #include "fuzzsupport.h"
 #include "room.h"
 #include "roommember.h"
@@ -69,7 +74,7 @@ const QJsonObject *answer(const LocalMember &member, int action)
 }
 
 // The connections live for the whole run: making sockets is slow, and the
-// room keeps nothing of a member once it has left or the room is gone.
+// room keeps nothing of a member once it has left.
 struct Connections
 {
     LocalMember first { QStringLiteral("alice") };
@@ -77,7 +82,77 @@ struct Connections
                             LocalMember(QStringLiteral("bob")) };
     LocalMember honest { QStringLiteral("carol") };
     LocalMember newcomer { QStringLiteral("dave") };
+
+    QList<LocalMember *> seated() { return { &first, &second[0], &honest }; }
 };
+
+QString tokenOf(const LocalMember &member)
+{
+    return QStringLiteral("token-") + member.userid;
+}
+
+// The room's state, as rooms share it between nodes, right after the first,
+// the second and the honest member joined it.
+QByteArray joinedState(Connections &members)
+{
+    QJsonArray seats;
+    QJsonArray activity;
+    for (const LocalMember *member : members.seated()) {
+        seats.append(QJsonArray { member->key, QString(), member->userid, member->nickname,
+                                  member->avatar, tokenOf(*member) });
+        activity.append(QJsonObject { { QStringLiteral("msg_type"), QStringLiteral("action") },
+                                      { QStringLiteral("userid"), member->userid },
+                                      { QStringLiteral("nickname"), member->nickname },
+                                      { QStringLiteral("avatar_url"), member->avatar },
+                                      { QStringLiteral("message"), QStringLiteral("加入了房间") },
+                                      { QStringLiteral("time"), 1765000000 } });
+    }
+    const QJsonObject state { { QStringLiteral("creator"), QStringLiteral("127.0.0.1") },
+                              { QStringLiteral("seats"), seats },
+                              { QStringLiteral("playlist"), QJsonArray() },
+                              { QStringLiteral("current"), -1 },
+                              { QStringLiteral("playing"), false },
+                              { QStringLiteral("base"), 0 },
+                              { QStringLiteral("started"), 0 },
+                              { QStringLiteral("activity"), activity } };
+    return QJsonDocument(QJsonObject { { QStringLiteral("s"), state } })
+        .toJson(QJsonDocument::Compact);
+}
+
+// Newer than any version the room reached: each input runs fewer operations
+// than one step.
+qint64 nextVersion()
+{
+    static qint64 version = 0;
+    version += qint64(1) << 20;
+    return version;
+}
+
+// Puts the room back to the state right after the three joins: the state
+// adopted, then whoever the input made leave or replaced by another
+// connection comes back with its seat's token, and the state adopted again
+// (coming back hands out a new token).
+void reset(Room &room, Connections &members)
+{
+    static const QByteArray joined = joinedState(members);
+    room.receive(nextVersion(), joined);
+    bool rejoined = false;
+    for (LocalMember *member : members.seated()) {
+        if (room.holder(member->userid) != member) {
+            member->joinTo(room, tokenOf(*member));
+            rejoined = true;
+        }
+    }
+    if (rejoined)
+        room.receive(nextVersion(), joined);
+    for (LocalMember *member : members.seated()) {
+        FUZZ_CHECK(room.holder(member->userid) == member);
+        member->token = tokenOf(*member);
+    }
+    // The room keeps what its last operation sent until its next one: one
+    // that sends the same every time keeps the same amount between inputs.
+    room.handleRequest(&members.honest, RoomProtocol::Playlist, {});
+}
 
 void checkHonestServed(Room &room, Connections &members)
 {
@@ -144,15 +219,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 namespace {
 
-void play(Connections &members, const uint8_t *data, size_t size)
+void play(Room &room, Connections &members, const uint8_t *data, size_t size)
 {
-    Room room(QStringLiteral("fuzz"), QStringLiteral("127.0.0.1"), 5000);
     LocalMember *second = &members.second[0];
-    LocalMember &honest = members.honest;
-    honest.listening = false;
-    members.first.joinTo(room);
-    second->joinTo(room);
-    honest.joinTo(room);
     bool secondIn = true;
 
     const QList<QByteArray> lines = FuzzSupport::bytes(data, size).split('\n');
@@ -196,7 +265,17 @@ void play(Connections &members, const uint8_t *data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static Connections *members = new Connections;
-    play(*members, data, size);
+    static Room *room = [] {
+        auto *created = new Room(QStringLiteral("fuzz"), QStringLiteral("127.0.0.1"), 5000);
+        for (LocalMember *member : members->seated())
+            member->joinTo(*created);
+        reset(*created, *members);
+        return created;
+    }();
+    play(*room, *members, data, size);
+    // At once rather than before the next input: what the input added to the
+    // room goes within the input, or it would look like a leak.
+    reset(*room, *members);
     FuzzSupport::settle();
     return 0;
 }
