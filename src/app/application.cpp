@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -60,6 +61,10 @@ int Application::run(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const CommandLine options = CommandLine::parse(arguments);
+    if (options.action == CommandLine::Action::ProbeRenderer) {
+        QGuiApplication probe(argc, argv);
+        return RenderBackend::printRendererName();
+    }
     // Answered before QApplication, which would need a display.
     if (options.action != CommandLine::Action::Run) {
         const QString text = options.action == CommandLine::Action::Help
@@ -99,7 +104,10 @@ Application::Application(QApplication &app, const CommandLine &options)
         QFont::insertSubstitution(uiFont, QStringLiteral("Noto Sans CJK SC"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/radeveve.ico")));
     CacheDirectory::ensure();
-    RenderBackend::choose();
+    m_settings = std::make_unique<AppSettings>();
+    RenderBackend::Machine machine;
+    machine.probeProgram = QCoreApplication::applicationFilePath();
+    RenderBackend::choose(m_settings.get(), machine);
 
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_cacheFactory = std::make_unique<NetworkCacheFactory>();
@@ -188,7 +196,6 @@ Application::~Application()
 
 void Application::createControllers()
 {
-    m_settings = std::make_unique<AppSettings>();
     // Before the player, which looks into the song cache as it starts.
     m_cache = std::make_unique<CacheManager>(m_settings.get());
     m_cache->setCoverFolders({ NetworkCacheFactory::cacheDirectory(), NowPlayingCover::folder() });

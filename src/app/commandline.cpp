@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "platform/renderbackend.h"
+
 CommandLine CommandLine::parse(const QStringList &arguments)
 {
     CommandLine line;
@@ -8,6 +10,10 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             break;
         if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
             line.action = Action::Help;
+            return line;
+        }
+        if (argument == QLatin1String(RenderBackend::probeArgument)) {
+            line.action = Action::ProbeRenderer;
             return line;
         }
         if (argument == QLatin1String("-v") || argument == QLatin1String("--version"))

@@ -7,7 +7,9 @@
 // are answered before any window or display is needed.
 struct CommandLine
 {
-    enum class Action { Run, Help, Version };
+    // ProbeRenderer: the hidden child run that prints the OpenGL renderer's
+    // name (see RenderBackend).
+    enum class Action { Run, Help, Version, ProbeRenderer };
 
     Action action = Action::Run;
     // Start in the tray, the main window hidden.

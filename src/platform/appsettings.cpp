@@ -14,6 +14,8 @@ const QLatin1String desktopLyricsKey("desktopLyricsAtStart");
 const QLatin1String notificationsKey("songNotifications");
 const QLatin1String cacheLimitKey("cacheLimit");
 const QLatin1String cacheFolderKey("cacheFolder");
+const QLatin1String rendererDriverKey("rendererDriver");
+const QLatin1String softwareRendererKey("softwareRenderer");
 
 template<typename T, typename Signal>
 void assign(AppSettings *settings, T &member, const T &value, Signal changed)
@@ -31,10 +33,10 @@ AppSettings::AppSettings(const QString &filePath, QObject *parent)
 {
     load();
     // Every change is written; the signals carry no state of their own.
-    for (auto changed :
-         { &AppSettings::closeToTrayChanged, &AppSettings::startMinimizedChanged,
-           &AppSettings::desktopLyricsAtStartChanged, &AppSettings::songNotificationsChanged,
-           &AppSettings::cacheLimitChanged, &AppSettings::cacheFolderChanged })
+    for (auto changed : { &AppSettings::closeToTrayChanged, &AppSettings::startMinimizedChanged,
+                          &AppSettings::desktopLyricsAtStartChanged,
+                          &AppSettings::songNotificationsChanged, &AppSettings::cacheLimitChanged,
+                          &AppSettings::cacheFolderChanged, &AppSettings::rendererAnswerChanged })
         connect(this, changed, this, &AppSettings::save);
 }
 
@@ -72,6 +74,15 @@ void AppSettings::setCacheLimit(qint64 bytes)
 void AppSettings::setCacheFolder(const QString &folder)
 {
     assign(this, m_cacheFolder, folder, &AppSettings::cacheFolderChanged);
+}
+
+void AppSettings::setRendererAnswer(const QString &driver, bool software)
+{
+    if (driver == m_rendererDriver && software == m_softwareRenderer)
+        return;
+    m_rendererDriver = driver;
+    m_softwareRenderer = software;
+    emit rendererAnswerChanged();
 }
 
 QString AppSettings::serviceBase() const
@@ -116,6 +127,8 @@ void AppSettings::load()
     if (limit >= 0)
         m_cacheLimit = limit;
     m_cacheFolder = object.value(cacheFolderKey).toString();
+    m_rendererDriver = object.value(rendererDriverKey).toString();
+    m_softwareRenderer = object.value(softwareRendererKey).toBool();
 }
 
 void AppSettings::save() const
@@ -125,7 +138,9 @@ void AppSettings::save() const
                                { desktopLyricsKey, m_desktopLyricsAtStart },
                                { notificationsKey, m_songNotifications },
                                { cacheLimitKey, m_cacheLimit },
-                               { cacheFolderKey, m_cacheFolder } };
+                               { cacheFolderKey, m_cacheFolder },
+                               { rendererDriverKey, m_rendererDriver },
+                               { softwareRendererKey, m_softwareRenderer } };
     if (!JsonFile::write(m_filePath, object))
         qCWarning(lcPlatform) << "无法保存设置到:" << m_filePath;
 }

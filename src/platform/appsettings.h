@@ -47,6 +47,10 @@ public:
     qint64 cacheLimit() const { return m_cacheLimit; }
     // Empty for the default folder.
     QString cacheFolder() const { return m_cacheFolder; }
+    // The renderer probe's answer and the graphics devices it holds for (see
+    // RenderBackend); empty until probed.
+    QString rendererDriver() const { return m_rendererDriver; }
+    bool softwareRenderer() const { return m_softwareRenderer; }
 
     void setCloseToTray(bool value);
     void setStartMinimized(bool value);
@@ -55,6 +59,7 @@ public:
     // Negative values are ignored.
     void setCacheLimit(qint64 bytes);
     void setCacheFolder(const QString &folder);
+    void setRendererAnswer(const QString &driver, bool software);
 
     QString serviceBase() const;
     QString roomServer() const;
@@ -73,6 +78,7 @@ signals:
     void songNotificationsChanged();
     void cacheLimitChanged();
     void cacheFolderChanged();
+    void rendererAnswerChanged();
     void serviceChanged();
 
 private:
@@ -86,4 +92,6 @@ private:
     bool m_songNotifications = false;
     qint64 m_cacheLimit = defaultCacheLimit;
     QString m_cacheFolder;
+    QString m_rendererDriver;
+    bool m_softwareRenderer = false;
 };

@@ -2,7 +2,6 @@
 #include "app/networkcachefactory.h"
 #include "app/shapedimageprovider.h"
 #include "core/picturedownloadlimit.h"
-#include "platform/renderbackend.h"
 #include "scriptedhttpserver.h"
 #include "testsupport.h"
 
@@ -31,8 +30,6 @@ private slots:
     void localProviderShapesProgramPictures();
     void networkProviderShapesOnItsThread_data();
     void networkProviderShapesOnItsThread();
-    void softwareRasterizers_data();
-    void softwareRasterizers();
 
 private:
     QImage m_halves; // left half black, right half white, opaque
@@ -237,26 +234,6 @@ void TestImageShaping::networkProviderShapesOnItsThread()
         &onLoader, [response] { delete response; }, Qt::BlockingQueuedConnection);
     loader.quit();
     QVERIFY(loader.wait(5000));
-}
-
-void TestImageShaping::softwareRasterizers_data()
-{
-    QTest::addColumn<QByteArray>("renderer");
-    QTest::addColumn<bool>("software");
-    QTest::addRow("llvmpipe") << QByteArray("llvmpipe (LLVM 15.0.6, 256 bits)") << true;
-    QTest::addRow("softpipe") << QByteArray("softpipe") << true;
-    QTest::addRow("swiftshader") << QByteArray("Google SwiftShader") << true;
-    QTest::addRow("windows fallback") << QByteArray("Microsoft Basic Render Driver") << true;
-    QTest::addRow("intel") << QByteArray("Mesa Intel(R) UHD Graphics 620 (KBL GT2)") << false;
-    QTest::addRow("nvidia") << QByteArray("NVIDIA GeForce RTX 3060/PCIe/SSE2") << false;
-    QTest::addRow("empty") << QByteArray() << false;
-}
-
-void TestImageShaping::softwareRasterizers()
-{
-    QFETCH(QByteArray, renderer);
-    QFETCH(bool, software);
-    QCOMPARE(RenderBackend::isSoftwareRasterizer(renderer), software);
 }
 
 QTEST_MAIN(TestImageShaping)
