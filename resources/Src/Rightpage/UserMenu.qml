@@ -54,8 +54,11 @@ Popup {
         color: AppTheme.bgOverlay
         border.width: 1
         border.color: AppTheme.dialogBorder
-        // Qt Quick's software renderer draws no shader effects.
+        // Qt Quick's software renderer draws no shader effects. The shadow also
+        // waits for the renderer to be known: made any earlier, it creates an
+        // OpenGL context, whose driver then stays loaded for good.
         layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+                       && GraphicsInfo.api !== GraphicsInfo.Unknown
         // qmllint disable unqualified
         layer.effect: DropShadow {
             verticalOffset: 4
