@@ -5,6 +5,9 @@
 #include "playerengine.h"
 #include "streamdownload.h"
 
+#include <algorithm>
+#include <cmath>
+
 CacheStreamer::CacheStreamer(PlayerEngine *engine, QObject *parent)
     : QObject(parent)
     , m_engine(engine)
@@ -44,6 +47,8 @@ bool CacheStreamer::download(const QUrl &url, const QString &cachePath, qint64 e
     }
     m_current = download;
     m_deferredSeek = -1;
+    m_expectedMs = expectedMs;
+    m_downloadTime.start();
     m_received = 0;
     m_total = 0;
     m_progress = 0;
@@ -75,7 +80,11 @@ void CacheStreamer::onData(StreamDownload *download, qint64 received, qint64 tot
     if (m_total > 0)
         setProgress(static_cast<double>(m_received) / static_cast<double>(m_total));
 
-    if (m_received >= startThreshold && !m_engine->hasSource()) {
+    const qint64 elapsedMs = m_downloadTime.elapsed();
+    const double rate = elapsedMs > 0
+        ? 1000.0 * static_cast<double>(m_received) / static_cast<double>(elapsedMs)
+        : 0.0;
+    if (!m_engine->hasSource() && m_received >= startBytes(m_total, m_expectedMs, rate)) {
         if (GrowingFileDevice *device = download->openReader()) {
             m_engine->setGrowingFile(device);
             const bool playing = m_engine->play();
@@ -83,6 +92,24 @@ void CacheStreamer::onData(StreamDownload *download, qint64 received, qint64 tot
         }
     }
     applyDeferredSeek();
+}
+
+qint64 CacheStreamer::startBytes(qint64 total, qint64 durationMs, double bytesPerSecond)
+{
+    if (total <= 0 || durationMs <= 0 || bytesPerSecond <= 0)
+        return startThreshold;
+    const double size = static_cast<double>(total);
+    const double seconds = static_cast<double>(durationMs) / 1000.0;
+    const double rate = bytesPerSecond * rateShare;
+    const double margin = pauseMargin + startMargin;
+    // What arrives while the player starts.
+    const double credit = rate * static_cast<double>(playerStartMs) / 1000.0;
+    // The first positions must not already be within the pause margin...
+    const double atStart = margin * size - credit;
+    // ...nor the last ones before the download is complete.
+    const double atEnd = size - rate * (1.0 - margin) * seconds - credit;
+    const double needed = std::max({ static_cast<double>(startFloor), atStart, atEnd });
+    return std::min(startThreshold, static_cast<qint64>(std::ceil(needed)));
 }
 
 void CacheStreamer::onFinished(StreamDownload *download, bool complete)

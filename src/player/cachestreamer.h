@@ -2,6 +2,7 @@
 
 #include "streamdownload.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -20,9 +21,23 @@ class CacheStreamer : public QObject
 public:
     explicit CacheStreamer(PlayerEngine *engine, QObject *parent = nullptr);
 
+    // The most a download must hold before it plays.
     static constexpr qint64 startThreshold = 512000;
     static constexpr double pauseMargin = 0.03;
     static constexpr double resumeMargin = 0.1;
+    // The least: what the player reads on the GUI thread as it opens the file.
+    static constexpr qint64 startFloor = 64 * 1024;
+    // Share of the measured rate counted on, and margin kept beyond the pause margin.
+    static constexpr double rateShare = 0.8;
+    static constexpr double startMargin = 0.005;
+    // The player takes at least this long from its file to its first position.
+    static constexpr qint64 playerStartMs = 100;
+
+    // Bytes on disk a download needs before it plays: as soon as the rest,
+    // arriving at the measured rate, keeps ahead of playback by the pause
+    // margin until it is complete; startThreshold when the size, length or
+    // rate is unknown (0 or less).
+    static qint64 startBytes(qint64 total, qint64 durationMs, double bytesPerSecond);
 
     double progress() const { return m_progress; }
     bool isBuffering() const { return m_buffering; }
@@ -79,6 +94,8 @@ private:
     qint64 m_received = 0;
     qint64 m_total = 0;
     qint64 m_deferredSeek = -1;
+    qint64 m_expectedMs = -1;
+    QElapsedTimer m_downloadTime;
     int m_stallMs = StreamDownload::defaultStallMs;
     QString m_error;
 };

@@ -4,6 +4,7 @@
 #include "favorites/songsaver.h"
 #include "mp3fixture.h"
 #include "player/audiocache.h"
+#include "player/cachestreamer.h"
 #include "player/playlistmanager.h"
 #include "playertest.h"
 #include "playertestpeer.h"
@@ -33,6 +34,9 @@ private slots:
 
     void cachedSongPlaysWithoutDownload();
     void slowSongStartsAtThresholdAndCompletes();
+    void startBytes_data();
+    void startBytes();
+    void songOfKnownLengthStartsOnceTheRestKeepsAhead();
     void catchingUpWithDownloadBuffersAndResumes();
     void replyWithoutLengthNeverBuffers();
     void smallSongStartsWhenDownloadEnds();
@@ -162,6 +166,95 @@ void TestStreamPlayback::slowSongStartsAtThresholdAndCompletes()
     for (const auto &args : status)
         QVERIFY(args.first().value<QMediaPlayer::MediaStatus>() != QMediaPlayer::EndOfMedia);
     QCOMPARE(m_server->requestCount("/audio/big.mp3"), 1);
+}
+
+void TestStreamPlayback::startBytes_data()
+{
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("durationMs");
+    QTest::addColumn<double>("bytesPerSecond");
+    // "ceiling", "floor" or "early": below the ceiling, and a download that
+    // keeps its measured rate never makes playback pause.
+    QTest::addColumn<QString>("expected");
+    const qint64 song = 3391488;
+    const qint64 songMs = 211862;
+    QTest::addRow("size unknown") << qint64(0) << songMs << 262144.0 << "ceiling";
+    QTest::addRow("length unknown") << song << qint64(-1) << 262144.0 << "ceiling";
+    QTest::addRow("rate unknown") << song << songMs << 0.0 << "ceiling";
+    QTest::addRow("256 KB/s") << song << songMs << 262144.0 << "early";
+    QTest::addRow("32 KB/s, twice the playback rate") << song << songMs << 32768.0 << "early";
+    QTest::addRow("20 KB/s, a quarter above the playback rate")
+        << song << songMs << 20480.0 << "early";
+    QTest::addRow("17 KB/s, too close to the playback rate to count on")
+        << song << songMs << 17408.0 << "ceiling";
+    QTest::addRow("8 KB/s, below the playback rate") << song << songMs << 8192.0 << "ceiling";
+    QTest::addRow("small song, fast link") << qint64(200000) << qint64(12000) << 1e6 << "floor";
+    QTest::addRow("10 MB song, 25 KB/s")
+        << qint64(10485760) << qint64(600000) << 25600.0 << "early";
+    QTest::addRow("20 MB song, fast link: the margin alone is above the ceiling")
+        << qint64(20971520) << qint64(524000) << 2e6 << "ceiling";
+}
+
+void TestStreamPlayback::startBytes()
+{
+    QFETCH(qint64, total);
+    QFETCH(qint64, durationMs);
+    QFETCH(double, bytesPerSecond);
+    QFETCH(QString, expected);
+    const qint64 start = CacheStreamer::startBytes(total, durationMs, bytesPerSecond);
+    if (expected == QLatin1String("ceiling")) {
+        QCOMPARE(start, CacheStreamer::startThreshold);
+        return;
+    }
+    if (expected == QLatin1String("floor")) {
+        QCOMPARE(start, CacheStreamer::startFloor);
+        return;
+    }
+    QVERIFY2(start >= CacheStreamer::startFloor && start < CacheStreamer::startThreshold,
+             qPrintable(QString::number(start)));
+    // Playback from the moment the player starts, against a download that
+    // keeps its rate: never within the pause margin before it is complete.
+    const double seconds = static_cast<double>(durationMs) / 1000.0;
+    for (double t = 0; t < seconds; t += 0.05) {
+        const double received = static_cast<double>(start)
+            + bytesPerSecond * (t + static_cast<double>(CacheStreamer::playerStartMs) / 1000.0);
+        if (received >= static_cast<double>(total))
+            break;
+        const double progress = received / static_cast<double>(total);
+        QVERIFY2(t / seconds < progress - CacheStreamer::pauseMargin,
+                 qPrintable(QStringLiteral("%1 s in, %2 on disk").arg(t).arg(received)));
+    }
+}
+
+void TestStreamPlayback::songOfKnownLengthStartsOnceTheRestKeepsAhead()
+{
+    // 100 s at 320 kbit/s: 4 MB, sent at about 1.6 MB/s, 13 times the playback rate.
+    const QByteArray mp3 = Mp3Fixture::tone(100, 320);
+    StreamingHttpServer::Route audio;
+    audio.body = mp3;
+    audio.chunkSize = 32768;
+    audio.intervalMs = 20;
+    serveSong("known", "/audio/known.mp3", audio);
+
+    PlayerTestPeer player;
+    qint64 receivedAtStart = -1;
+    connect(&player, &PlaylistManager::isPausedChanged, this, [&] {
+        if (!player.isPaused() && receivedAtStart < 0)
+            receivedAtStart = player.bytesReceived();
+    });
+    bool everBuffering = false;
+    connect(&player, &PlaylistManager::isBufferingChanged, this,
+            [&] { everBuffering = everBuffering || player.isBuffering(); });
+    player.addandplay("已知长度", "known", "歌手", "", "", "01:40");
+    QTRY_VERIFY_WITH_TIMEOUT(receivedAtStart >= 0, 10000);
+    QVERIFY2(receivedAtStart >= CacheStreamer::startFloor
+                 && receivedAtStart < CacheStreamer::startThreshold,
+             qPrintable(QString::number(receivedAtStart)));
+
+    QTRY_COMPARE_WITH_TIMEOUT(player.downloadProgress(), 1.0, 15000);
+    QVERIFY(!everBuffering);
+    QVERIFY(PlayerTest::isPlaying(player));
+    QTRY_VERIFY(player.mediaPlayer()->position() > 1000);
 }
 
 void TestStreamPlayback::catchingUpWithDownloadBuffersAndResumes()

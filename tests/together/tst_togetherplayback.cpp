@@ -198,7 +198,9 @@ void TestTogetherPlayback::smallSongStartsWhenTransferEnds()
     slow.chunkSize = 40000;
     slow.intervalMs = 150;
     const QString url = serve("small", audio, slow);
-    const SongInfo song = PlayerTest::song("短歌", "small");
+    SongInfo song = PlayerTest::song("短歌", "small");
+    // Of unknown length, a download starts playing only from the fixed threshold.
+    song.duration.clear();
     PlaylistManager player;
     player.setPlaylistType(PlaylistManager::Together);
     // A room position is not applied on this path: the song starts from the beginning.
