@@ -6,12 +6,17 @@ null audio sink. Every run of the program gets fresh folders; the music
 service is the local one, on loopback.
 
   - cold start to the first rendered frame, median of N, next to a minimal
-    Qt Quick window started the same way (ratio);
-  - resident memory 10 s after start, idle in the tray, after 20 songs;
+    Qt Quick window started the same way with each renderer (software and
+    OpenGL); the ratio is to the window of the renderer the player chose;
+  - resident memory 10 s after start, after 20 songs, then 30 s hidden in
+    the tray; the minimal windows' memory 10 s after their start;
   - CPU while a song plays with the now-playing page and desktop lyrics shown,
     and the frame times of the render loop meanwhile (95th percentile);
   - time from a click on a search result to the first position update, for a
-    song not yet cached and for the same song cached.
+    song not yet cached and for the same song cached;
+  - the same click on a slow link (the service's streams at 256 KB/s): time to
+    the first position update of an uncached song, and the buffering pauses
+    until its download is complete.
 """
 
 import argparse
@@ -28,6 +33,9 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FRAME_LINE = re.compile(rb"frame rendered in (\d+)ms|Frame rendered with .* in (\d+)ms", re.I)
 FRAME_PARTS = re.compile(rb"sync=(\d+).*?render=(\d+).*?swap=(\d+)")
+SOFTWARE_CHOSEN = re.compile(rb"Software renderer:|using the software renderer")
+BUFFERING_LINE = re.compile("缓冲中".encode())
+SLOW_LINK_RATE = 256 * 1024
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 
@@ -192,17 +200,45 @@ def play_top_song(program, index):
     program.wait_for("$playlistmanager", "percent", lambda p: p and p > 0, timeout=60, poll=0.02)
 
 
+BARE_WINDOWS = {"software": {"QT_QUICK_BACKEND": "software"}, "OpenGL": {"QSG_RHI_BACKEND": "opengl"}}
+
+
 def measure_start(build, scratch, runs):
-    player, reference = [], []
+    """Medians of the first frames: the player's and the bare windows' by renderer."""
+    times = {"player": []}
+    times.update({name: [] for name in BARE_WINDOWS})
+    software = False
     for _ in range(runs):
-        for command, into in (([os.path.join(build, "bench/mirelo-minimal-quick")], reference),
-                              ([os.path.join(build, "src/mirelo")], player)):
-            program = Program(command, scratch, probe=False)
+        for name, env in BARE_WINDOWS.items():
+            program = Program([os.path.join(build, "bench/mirelo-minimal-quick")], scratch, env,
+                              probe=False)
             try:
-                into.append(program.first_frame_seconds())
+                times[name].append(program.first_frame_seconds())
             finally:
                 program.stop()
-    return statistics.median(player), statistics.median(reference)
+        program = Program([os.path.join(build, "src/mirelo")], scratch, probe=False)
+        try:
+            times["player"].append(program.first_frame_seconds())
+            with open(program.log_path, "rb") as log:
+                software = bool(SOFTWARE_CHOSEN.search(log.read()))
+        finally:
+            program.stop()
+    medians = {name: statistics.median(values) for name, values in times.items()}
+    medians["renderer"] = "software" if software else "OpenGL"
+    return medians
+
+
+def measure_bare_memory(build, scratch):
+    """Resident memory of each bare window 10 s after its start."""
+    programs = {name: Program([os.path.join(build, "bench/mirelo-minimal-quick")], scratch, env,
+                              probe=False)
+                for name, env in BARE_WINDOWS.items()}
+    try:
+        time.sleep(10)
+        return {name: rss_mib(program.pid) for name, program in programs.items()}
+    finally:
+        for program in programs.values():
+            program.stop()
 
 
 def measure_running(build, scratch, service):
@@ -273,15 +309,19 @@ def click_to_position(program, index):
     return time.monotonic() - start
 
 
+def search_results(program):
+    program.connect()
+    program.wait_for("mainWindow", "visible", lambda v: v is True)
+    program.send({"cmd": "click", "name": "searchField"})
+    program.send({"cmd": "type", "name": "searchField", "text": "集", "enter": True})
+    program.wait_for("resultList", "count", lambda c: c and c >= 3)
+
+
 def measure_click(build, scratch, service):
     program = Program([os.path.join(build, "src/mirelo")], scratch,
                       {"MIRELO_SERVICE_BASE": service.base})
     try:
-        program.connect()
-        program.wait_for("mainWindow", "visible", lambda v: v is True)
-        program.send({"cmd": "click", "name": "searchField"})
-        program.send({"cmd": "type", "name": "searchField", "text": "集", "enter": True})
-        program.wait_for("resultList", "count", lambda c: c and c >= 3)
+        search_results(program)
         uncached = click_to_position(program, 0)
         program.wait_for("$playlistmanager", "downloadProgress", lambda p: p is not None and p >= 1.0,
                          timeout=60)
@@ -292,32 +332,65 @@ def measure_click(build, scratch, service):
     return uncached, cached
 
 
+def measure_slow_link(build, scratch, runs):
+    """Click to sound of uncached songs at SLOW_LINK_RATE, and the buffering pauses
+    until each download is complete; a fresh service for each run."""
+    times, pauses = [], []
+    for _ in range(runs):
+        service = Service(build, scratch, ["--stream-rate", str(SLOW_LINK_RATE)])
+        program = Program([os.path.join(build, "src/mirelo")], scratch,
+                          {"MIRELO_SERVICE_BASE": service.base,
+                           "QT_LOGGING_RULES": "qt.scenegraph.time.renderloop=true\n"
+                                               "mirelo.player.debug=true"})
+        try:
+            search_results(program)
+            times.append(click_to_position(program, 0))
+            program.wait_for("$playlistmanager", "downloadProgress",
+                             lambda p: p is not None and p >= 1.0, timeout=120, poll=0.2)
+            with open(program.log_path, "rb") as log:
+                pauses.append(len(BUFFERING_LINE.findall(log.read())))
+        finally:
+            program.stop()
+            service.stop()
+    return statistics.median(times), sum(pauses)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.environ.get("MIRELO_BUILD_DIR", os.path.join(ROOT, "build")))
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--slow-runs", type=int, default=3)
     args = parser.parse_args()
 
     with tempfile.TemporaryDirectory() as scratch:
-        player, reference = measure_start(args.build, scratch, args.runs)
+        start = measure_start(args.build, scratch, args.runs)
+        bare_memory = measure_bare_memory(args.build, scratch)
         service = Service(args.build, scratch)
         try:
             running = measure_running(args.build, scratch, service)
             uncached, cached = measure_click(args.build, scratch, service)
         finally:
             service.stop()
+        slow, slow_pauses = measure_slow_link(args.build, scratch, args.slow_runs)
 
-    print(f"cold start to first frame (median of {args.runs}): {player * 1000:.0f} ms; "
-          f"minimal Qt Quick window {reference * 1000:.0f} ms; ratio {player / reference:.2f}")
+    renderer = start["renderer"]
+    print(f"cold start to first frame (median of {args.runs}): {start['player'] * 1000:.0f} ms "
+          f"({renderer} renderer); minimal Qt Quick window: "
+          + ", ".join(f"{start[name] * 1000:.0f} ms {name}" for name in BARE_WINDOWS)
+          + f"; ratio to the {renderer} one {start['player'] / start[renderer]:.2f}")
     print(f"resident memory: {running['rss_10s']:.0f} MiB 10 s after start, "
-          f"{running['rss_idle']:.0f} MiB idle in the tray, "
-          f"{running['rss_20_songs']:.0f} MiB after 20 songs with lyrics")
+          f"{running['rss_20_songs']:.0f} MiB after 20 songs with lyrics, "
+          f"{running['rss_idle']:.0f} MiB after 30 s hidden in the tray; minimal Qt Quick window "
+          + ", ".join(f"{bare_memory[name]:.0f} MiB {name}" for name in BARE_WINDOWS))
     print(f"CPU while playing with lyrics, now-playing page and desktop lyrics: "
           f"{running['cpu_playing']:.1f} % of one core; idle in the tray {running['cpu_idle']:.2f} %")
     print(f"render-loop frame time: p95 {running['frame_p95']:.0f} ms over {running['frames']} frames")
     print(f"open files grew by {running['fds_growth']} over 20 songs")
     print(f"click on a search result to the first position update: "
           f"{uncached * 1000:.0f} ms uncached, {cached * 1000:.0f} ms cached")
+    print(f"on a {SLOW_LINK_RATE // 1024} KB/s link: {slow * 1000:.0f} ms from the click to the first "
+          f"position update of an uncached song (median of {args.slow_runs}), "
+          f"{slow_pauses} buffering pauses until the downloads were complete")
 
 
 if __name__ == "__main__":
