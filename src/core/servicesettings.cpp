@@ -2,6 +2,7 @@
 
 #include "logging.h"
 
+#include <algorithm>
 #include <optional>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -68,6 +69,33 @@ const char *variableName(ServiceSettings::Key key)
     return "";
 }
 
+// Several room server addresses, comma-separated: each one must be acceptable.
+QStringList addressList(const QString &raw)
+{
+    QStringList items;
+    for (const QString &item : raw.split(QLatin1Char(','))) {
+        const QString address = trimmedAddress(item);
+        if (!address.isEmpty())
+            items.append(address);
+    }
+    return items;
+}
+
+bool isAcceptableList(const QString &raw, const QStringList &schemes)
+{
+    const QStringList items = addressList(raw);
+    return std::all_of(items.cbegin(), items.cend(),
+                       [&schemes](const QString &item) { return isAcceptable(item, schemes); });
+}
+
+// QSettings reads an unquoted "a, b" of the file as a list.
+QString fileText(const QSettings &file, ServiceSettings::Key key)
+{
+    const QVariant value = file.value(QLatin1String(keyName(key)));
+    return value.typeId() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(','))
+                                                    : value.toString();
+}
+
 QString validated(const QString &raw, const QStringList &schemes, const char *fallback,
                   const char *what)
 {
@@ -92,7 +120,7 @@ const Values &values()
         qCWarning(lcApp) << "Cannot read settings file" << file.fileName() << "- using defaults";
 
     QString base = file.value(QLatin1String(keyName(ServiceSettings::Key::ServiceBase))).toString();
-    QString room = file.value(QLatin1String(keyName(ServiceSettings::Key::RoomServer))).toString();
+    QString room = fileText(file, ServiceSettings::Key::RoomServer);
     if (qEnvironmentVariableIsSet("MIRELO_SERVICE_BASE"))
         base = qEnvironmentVariable("MIRELO_SERVICE_BASE");
     if (qEnvironmentVariableIsSet("MIRELO_ROOM_SERVER"))
@@ -111,7 +139,11 @@ const Values &values()
                          << "is not on this machine; connecting over https";
         v.serviceBase = secured.toString(QUrl::FullyEncoded);
     }
-    v.roomServer = validated(room, roomSchemes, ServiceSettings::defaultRoomServer, "room server");
+    v.roomServer = isAcceptableList(room, roomSchemes)
+        ? addressList(room).join(QLatin1Char(','))
+        : validated(room, roomSchemes, ServiceSettings::defaultRoomServer, "room server");
+    if (v.roomServer.isEmpty())
+        v.roomServer = QString::fromLatin1(ServiceSettings::defaultRoomServer);
     v.roomCaFile = roomCa.trimmed();
     slot = v;
     return *slot;
@@ -127,6 +159,11 @@ QString ServiceSettings::serviceBase()
 QString ServiceSettings::roomServer()
 {
     return values().roomServer;
+}
+
+QStringList ServiceSettings::roomServers()
+{
+    return values().roomServer.split(QLatin1Char(','));
 }
 
 QString ServiceSettings::roomCaFile()
@@ -179,7 +216,7 @@ QString ServiceSettings::problemWith(Key key, const QString &value)
             ? QString()
             : QStringLiteral("请输入以 http:// 或 https:// 开头的完整地址");
     case Key::RoomServer:
-        return isAcceptable(trimmed, roomSchemes)
+        return isAcceptableList(trimmed, roomSchemes)
             ? QString()
             : QStringLiteral("请输入以 ws:// 或 wss:// 开头的完整地址");
     case Key::RoomCaFile:
@@ -198,7 +235,9 @@ QString ServiceSettings::store(Key key, const QString &value)
     if (!problem.isEmpty())
         return problem;
     QSettings file(settingsFilePath(), QSettings::IniFormat);
-    const QString trimmed = key == Key::RoomCaFile ? value.trimmed() : trimmedAddress(value);
+    QString trimmed = key == Key::RoomCaFile ? value.trimmed() : trimmedAddress(value);
+    if (key == Key::RoomServer)
+        trimmed = addressList(trimmed).join(QLatin1Char(','));
     if (trimmed.isEmpty())
         file.remove(QLatin1String(keyName(key)));
     else

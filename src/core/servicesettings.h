@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 // Where the music service and the room server are reached. Values come from
@@ -13,7 +14,10 @@ public:
 
     // The service base, over https unless its host is this machine.
     static QString serviceBase();
+    // The room server setting: one address, or several separated by commas
+    // (nodes sharing their rooms); roomServers() lists them in order.
     static QString roomServer();
+    static QStringList roomServers();
     // PEM file of an extra certificate authority to trust (a self-hosted room
     // server with its own certificate); empty when none is set.
     static QString roomCaFile();

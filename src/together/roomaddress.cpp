@@ -8,9 +8,10 @@
 
 namespace {
 
-QUrl serverBase()
+QUrl serverBase(int index = 0)
 {
-    QUrl url(ServiceSettings::roomServer());
+    const QStringList servers = ServiceSettings::roomServers();
+    QUrl url(servers.value(qBound(0, index, static_cast<int>(servers.size()) - 1)));
     const bool secure
         = url.scheme() == QLatin1String("wss") || !ServiceSettings::isThisMachine(url.host());
     if (!secure || url.scheme() == QLatin1String("wss"))
@@ -40,9 +41,14 @@ QUrl withPath(QUrl url, const QString &leaf)
 
 namespace RoomAddress {
 
-QUrl socketUrl()
+int serverCount()
 {
-    return withPath(serverBase(), QStringLiteral("/ws"));
+    return static_cast<int>(ServiceSettings::roomServers().size());
+}
+
+QUrl socketUrl(int index)
+{
+    return withPath(serverBase(index), QStringLiteral("/ws"));
 }
 
 QUrl roomListUrl()

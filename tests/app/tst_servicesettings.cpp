@@ -104,6 +104,15 @@ void TestServiceSettings::addresses_data()
                                       << "ftp://rooms" << none << none << defBase << defRoom;
     QTest::addRow("wrong scheme in env") << none << none << "ws://127.0.0.1:1/api"
                                          << "http://127.0.0.1:2" << defBase << defRoom;
+    QTest::addRow("several rooms in file")
+        << none << "wss://a.example.org/, wss://b.example.org" << none << none << defBase
+        << "wss://a.example.org,wss://b.example.org";
+    QTest::addRow("several rooms in env")
+        << none << none << none << " ws://127.0.0.1:4001 ,ws://127.0.0.1:4002," << defBase
+        << "ws://127.0.0.1:4001,ws://127.0.0.1:4002";
+    QTest::addRow("one bad room address")
+        << none << none << none << "ws://127.0.0.1:4001,http://127.0.0.1:4002" << defBase
+        << defRoom;
 }
 
 void TestServiceSettings::addresses()
@@ -115,7 +124,15 @@ void TestServiceSettings::addresses()
     QFETCH(QString, base);
     QFETCH(QString, room);
 
-    writeSettings(fileBase, fileRoom);
+    if (fileRoom.contains(',')) {
+        // Written by hand, unquoted: QSettings reads such a value as a list.
+        QDir().mkpath(QFileInfo(ServiceSettings::settingsFilePath()).path());
+        QFile file(ServiceSettings::settingsFilePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[service]\nroomServer=" + fileRoom.toUtf8() + "\n");
+    } else {
+        writeSettings(fileBase, fileRoom);
+    }
     if (!envBase.isNull())
         qputenv("MIRELO_SERVICE_BASE", envBase.toUtf8());
     if (!envRoom.isNull())
@@ -124,6 +141,7 @@ void TestServiceSettings::addresses()
 
     QCOMPARE(ServiceSettings::serviceBase(), base);
     QCOMPARE(ServiceSettings::roomServer(), room);
+    QCOMPARE(ServiceSettings::roomServers(), room.split(','));
     QCOMPARE(ServiceSettings::updateCheckUrl(), base + QStringLiteral("/app/checkupdate"));
 }
 
@@ -284,6 +302,10 @@ void TestServiceSettings::storedOnlyWhenValid_data()
         << room << "wss://rooms.example.org" << true << "wss://rooms.example.org";
     QTest::addRow("room over http") << room << "http://127.0.0.1:3001" << false << earlierRoom;
     QTest::addRow("room without host") << room << "ws://" << false << earlierRoom;
+    QTest::addRow("several rooms") << room << "wss://a.example.org/ , wss://b.example.org" << true
+                                   << "wss://a.example.org,wss://b.example.org";
+    QTest::addRow("several rooms, one bad")
+        << room << "wss://a.example.org,b.example.org" << false << earlierRoom;
     QTest::addRow("missing CA file") << ca << "/nonexistent/ca.pem" << false << "";
     QTest::addRow("CA file without a certificate") << ca << "@settings" << false << "";
 }
