@@ -113,6 +113,15 @@ double Room::playedPercent() const
     return static_cast<double>(positionMs()) / static_cast<double>(song->durationMs);
 }
 
+void Room::stampPosition(QJsonObject &info) const
+{
+    // Members keep in step by these: the position in ms (the fraction is
+    // coarse for long songs) as of this server's clock reading.
+    const qint64 now = nowMs();
+    info.insert(QStringLiteral("position_ms"), positionMs());
+    info.insert(QStringLiteral("server_time"), now);
+}
+
 QJsonObject Room::songInfo() const
 {
     const RoomSong *song = currentSong();
@@ -123,6 +132,7 @@ QJsonObject Room::songInfo() const
     info.insert(QStringLiteral("song_url"), QString());
     info.insert(QStringLiteral("played_percent"), playedPercent());
     info.insert(QStringLiteral("is_playing"), m_playing ? 1 : 0);
+    stampPosition(info);
     return info;
 }
 
@@ -222,11 +232,11 @@ void Room::broadcastProgress()
         const RoomSong *song = currentSong();
         if (!song || !m_playing || song->durationMs <= 0)
             return;
-        broadcast({ { QStringLiteral("action"), Progress },
-                    { QStringLiteral("data"),
-                      QJsonObject { { QStringLiteral("songhash"), song->songhash },
-                                    { QStringLiteral("played_percent"), playedPercent() },
-                                    { QStringLiteral("is_playing"), 1 } } } });
+        QJsonObject data { { QStringLiteral("songhash"), song->songhash },
+                           { QStringLiteral("played_percent"), playedPercent() },
+                           { QStringLiteral("is_playing"), 1 } };
+        stampPosition(data);
+        broadcast({ { QStringLiteral("action"), Progress }, { QStringLiteral("data"), data } });
     });
 }
 

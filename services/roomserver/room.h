@@ -125,6 +125,7 @@ private:
     qint64 lengthMs(const RoomSong &song) const;
     qint64 positionMs() const;
     double playedPercent() const;
+    void stampPosition(QJsonObject &info) const;
     QJsonObject songInfo() const;
     QJsonObject playlistMessage(int action) const;
     QJsonObject clientListMessage(int action) const;
