@@ -194,6 +194,24 @@ void ChatTimeline::mergeRoomActions(const QJsonArray &actions)
     emit messagesUpdated();
 }
 
+void ChatTimeline::setReconnecting(bool reconnecting)
+{
+    const QString kNotice = QStringLiteral("_notice");
+    const qsizetype before = m_messages.size();
+    m_messages.removeIf(
+        [&kNotice](const QVariant &entry) { return entry.toMap().contains(kNotice); });
+    if (reconnecting) {
+        QVariantMap entry;
+        entry.insert(kType, QStringLiteral("action"));
+        entry.insert(kNotice, QStringLiteral("reconnecting"));
+        entry.insert(kMessage, QStringLiteral("重新连接中…"));
+        entry.insert(kTime, QDateTime::currentSecsSinceEpoch());
+        appendBounded(entry);
+    }
+    if (reconnecting || m_messages.size() != before)
+        emit messagesUpdated();
+}
+
 void ChatTimeline::clear()
 {
     m_messages.clear();

@@ -40,6 +40,8 @@ public:
     void handleChatMessage(const QJsonObject &data);
     void mergeRoomActions(const QJsonArray &actions);
     void markMessageFailed(int msgId);
+    // The "重新连接中…" line at the end of the timeline while the client rejoins.
+    void setReconnecting(bool reconnecting);
 
     // Both disconnection paths empty the list; only one drops the send timers.
     void clear();

@@ -2,9 +2,23 @@
 
 #include "player/playlistmanager.h"
 
+#include <QMediaPlayer>
+
 PlaylistManagerAdapter::PlaylistManagerAdapter(PlaylistManager *player)
     : m_player(player)
 {
+    if (!player)
+        return;
+    m_positionConnection = QObject::connect(player->mediaPlayer(), &QMediaPlayer::positionChanged,
+                                            player, [this](qint64 position) {
+                                                m_reportedMs = position;
+                                                m_sinceReport.start();
+                                            });
+}
+
+PlaylistManagerAdapter::~PlaylistManagerAdapter()
+{
+    QObject::disconnect(m_positionConnection);
 }
 
 void PlaylistManagerAdapter::setPlaylistType(int type)
@@ -57,4 +71,16 @@ double PlaylistManagerAdapter::percent() const
 qint64 PlaylistManagerAdapter::durationMs() const
 {
     return m_player ? m_player->mediaPlayer()->duration() : 0;
+}
+
+qint64 PlaylistManagerAdapter::positionMs() const
+{
+    if (!m_player)
+        return -1;
+    const QMediaPlayer *media = m_player->mediaPlayer();
+    if (media->playbackState() != QMediaPlayer::PlayingState)
+        return -1;
+    // Reports stopping (a stall) must not make the position run on.
+    const qint64 since = m_sinceReport.isValid() ? qMin<qint64>(m_sinceReport.elapsed(), 250) : 0;
+    return m_reportedMs + static_cast<qint64>(static_cast<double>(since) * media->playbackRate());
 }

@@ -2,6 +2,8 @@
 
 #include "togetherplayer.h"
 
+#include <QElapsedTimer>
+#include <QMetaObject>
 #include <QPointer>
 
 class PlaylistManager;
@@ -11,6 +13,7 @@ class PlaylistManagerAdapter : public TogetherPlayer
 {
 public:
     explicit PlaylistManagerAdapter(PlaylistManager *player);
+    ~PlaylistManagerAdapter() override;
 
     void setPlaylistType(int type) override;
     void pauseOrResume(bool pause) override;
@@ -21,7 +24,13 @@ public:
     void clearLastTogetherHash() override;
     double percent() const override;
     qint64 durationMs() const override;
+    qint64 positionMs() const override;
 
 private:
     QPointer<PlaylistManager> m_player;
+    QMetaObject::Connection m_positionConnection;
+    // The player reports its position about every 100 ms; between two
+    // reports it is carried forward from when the last one came.
+    qint64 m_reportedMs = 0;
+    QElapsedTimer m_sinceReport;
 };

@@ -7,7 +7,11 @@
 
 RoomConnection::RoomConnection(QObject *parent)
     : QObject(parent)
+    , m_retryTimer(new QTimer(this))
 {
+    m_retryTimer->setSingleShot(true);
+    m_retryTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_retryTimer, &QTimer::timeout, this, &RoomConnection::retryDue);
 }
 
 RoomConnection::~RoomConnection()
@@ -38,7 +42,7 @@ void RoomConnection::createSocket()
 
     if (!m_heartbeatTimer) {
         m_heartbeatTimer = new QTimer(this);
-        m_heartbeatTimer->setInterval(m_heartbeatInterval * 1000);
+        m_heartbeatTimer->setInterval(m_heartbeatInterval * m_unitMs);
         connect(m_heartbeatTimer, &QTimer::timeout, this, &RoomConnection::heartbeatDue);
     }
     if (!m_heartbeatTimeoutTimer) {
@@ -72,11 +76,33 @@ void RoomConnection::close(bool quietly)
     m_socket->close(QWebSocketProtocol::CloseCodeNormal, QString());
 }
 
+void RoomConnection::setTimeUnitMs(int ms)
+{
+    m_unitMs = qMax(ms, 1);
+    setHeartbeatInterval(m_heartbeatInterval);
+}
+
 void RoomConnection::setHeartbeatInterval(int seconds)
 {
     m_heartbeatInterval = seconds;
     if (m_heartbeatTimer)
-        m_heartbeatTimer->setInterval(seconds * 1000);
+        m_heartbeatTimer->setInterval(seconds * m_unitMs);
+}
+
+int RoomConnection::retryDelayMs(int attempt) const
+{
+    const int halves = 1 << qBound(0, attempt - 1, 4);
+    return halves * m_unitMs / 2;
+}
+
+void RoomConnection::scheduleRetry(int attempt)
+{
+    m_retryTimer->start(retryDelayMs(attempt));
+}
+
+bool RoomConnection::retryPending() const
+{
+    return m_retryTimer->isActive();
 }
 
 void RoomConnection::startHeartbeat()
@@ -91,6 +117,7 @@ void RoomConnection::stopTimers()
         m_heartbeatTimer->stop();
     if (m_heartbeatTimeoutTimer)
         m_heartbeatTimeoutTimer->stop();
+    m_retryTimer->stop();
 }
 
 void RoomConnection::noteTextFrame()

@@ -31,6 +31,12 @@ public:
     // Closes normally; with `quietly` the closing is not reported as a disconnection.
     void close(bool quietly);
 
+    // Every period of the connection (heartbeat, silence limit, back-off) is
+    // counted in this unit: a second, unless a test makes time pass faster.
+    int timeUnitMs() const { return m_unitMs; }
+    void setTimeUnitMs(int ms);
+
+    // In units (seconds).
     int heartbeatInterval() const { return m_heartbeatInterval; }
     void setHeartbeatInterval(int seconds);
     void startHeartbeat();
@@ -40,7 +46,13 @@ public:
     void armSilenceCheck(int ms);
     void startClock() { m_lastMessageClock.start(); }
     qint64 msSinceLastMessage() const;
-    int silenceLimitMs() const { return m_heartbeatInterval * 5000; }
+    int silenceLimitMs() const { return m_heartbeatInterval * 5 * m_unitMs; }
+
+    // The wait before the attempt-th try (from 1) to connect again: half a
+    // unit, doubling up to eight units.
+    int retryDelayMs(int attempt) const;
+    void scheduleRetry(int attempt);
+    bool retryPending() const;
 
 signals:
     void connected();
@@ -50,11 +62,14 @@ signals:
     void socketError(const QString &message);
     void heartbeatDue();
     void silenceCheckDue();
+    void retryDue();
 
 private:
     QWebSocket *m_socket = nullptr;
     QTimer *m_heartbeatTimer = nullptr;
     QTimer *m_heartbeatTimeoutTimer = nullptr;
+    QTimer *m_retryTimer;
     int m_heartbeatInterval = 30;
+    int m_unitMs = 1000;
     QElapsedTimer m_lastMessageClock;
 };

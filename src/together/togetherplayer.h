@@ -26,6 +26,8 @@ public:
     // Local position as a fraction 0..1 and the loaded song's length in ms.
     virtual double percent() const = 0;
     virtual qint64 durationMs() const = 0;
+    // Where the playing song is now, in ms; -1 while nothing plays.
+    virtual qint64 positionMs() const = 0;
 };
 
 // Who the user is, for the room address and chat lines.

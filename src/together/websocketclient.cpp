@@ -51,6 +51,7 @@ WebSocketClient::WebSocketClient(PlaylistManager *player, UserManager *users, QO
     connect(m_connection, &RoomConnection::heartbeatDue, this, &WebSocketClient::sendHeartbeat);
     connect(m_connection, &RoomConnection::silenceCheckDue, this,
             &WebSocketClient::checkHeartbeatTimeout);
+    connect(m_connection, &RoomConnection::retryDue, this, &WebSocketClient::tryReconnect);
 
     connect(m_dispatcher, &RoomDispatcher::songInfoReceived, m_sync, &TogetherSync::applySongInfo);
     connect(m_dispatcher, &RoomDispatcher::playlistReceived, this,
@@ -117,6 +118,11 @@ QString WebSocketClient::currentSongHash() const
     return m_sync->currentSongHash();
 }
 
+void WebSocketClient::setTimeUnitMs(int ms)
+{
+    m_connection->setTimeUnitMs(ms);
+}
+
 void WebSocketClient::createSocket()
 {
     m_connection->createSocket();
@@ -143,7 +149,7 @@ void WebSocketClient::setUrl(const QString &roomid, const QString &userid)
     // A null value would leave out the "=" of an empty item.
     const auto item
         = [](const QString &value) { return value.isNull() ? QStringLiteral("") : value; };
-    QUrl url = RoomAddress::socketUrl();
+    QUrl url = RoomAddress::socketUrl(m_addressIndex);
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("userid"), item(userid));
     query.addQueryItem(QStringLiteral("roomid"), item(roomid));
@@ -160,6 +166,7 @@ void WebSocketClient::setUrl(const QString &roomid, const QString &userid)
         return;
     }
     m_url = url;
+    m_autoReconnect = true;
     createSocket();
     emit urlChanged(m_url.toString());
     connectToServer();
@@ -167,7 +174,7 @@ void WebSocketClient::setUrl(const QString &roomid, const QString &userid)
 
 void WebSocketClient::connectToServer()
 {
-    if (m_state == Connecting || m_state == Connected) {
+    if (m_state != Disconnected) {
         emit logMessage(QStringLiteral("WebSocket 正在连接或已连接，无需重复连接"));
         return;
     }
@@ -177,6 +184,11 @@ void WebSocketClient::connectToServer()
     }
     setState(Connecting);
     emit logMessage(QStringLiteral("正在连接服务器: ") + m_url.toString());
+    openSocket();
+}
+
+void WebSocketClient::openSocket()
+{
     QUrl url = m_url;
     if (!m_rejoinToken.isEmpty()) {
         QUrlQuery query(url);
@@ -188,9 +200,15 @@ void WebSocketClient::connectToServer()
 
 void WebSocketClient::onConnected()
 {
+    const bool rejoined = m_state == Reconnecting;
     m_state = Connected;
     m_reconnectAttempts = 0;
-    m_sync->clearCurrentSongHash();
+    m_heartbeatSentAt = 0;
+    // A rejoin goes on with the song that kept playing meanwhile.
+    if (rejoined)
+        m_chat->setReconnecting(false);
+    else
+        m_sync->clearCurrentSongHash();
     m_connection->startClock();
     emit connectionStateChanged(Connected);
     emit connectionStatusChanged(true);
@@ -210,6 +228,8 @@ void WebSocketClient::syncAfterConnect()
     requestPlaylist();
     requestClientList();
     sendRequest(RoomProtocol::CurrentSong);
+    // A first measure of the server's clock before the song info arrives.
+    sendHeartbeat();
 }
 
 void WebSocketClient::onTextMessageReceived(const QString &message)
@@ -221,7 +241,20 @@ void WebSocketClient::onTextMessageReceived(const QString &message)
     if (json.isEmpty())
         return;
     emit jsonReceived(json);
+    if (json.value(QLatin1String("type")).toString() == QLatin1String("heartbeat"))
+        takeHeartbeatAnswer(json);
     handleRoomMessage(json);
+}
+
+void WebSocketClient::takeHeartbeatAnswer(const QJsonObject &json)
+{
+    // Heartbeats go one at a time: the answer belongs to the last one sent.
+    if (m_heartbeatSentAt == 0)
+        return;
+    const qint64 sent = m_heartbeatSentAt;
+    m_heartbeatSentAt = 0;
+    m_sync->addClockSample(sent, QDateTime::currentMSecsSinceEpoch(),
+                           json.value(QLatin1String("timestamp")).toInteger());
 }
 
 void WebSocketClient::onBinaryMessageReceived(const QByteArray &data)
@@ -232,6 +265,9 @@ void WebSocketClient::onBinaryMessageReceived(const QByteArray &data)
 void WebSocketClient::onError(const QString &error)
 {
     emit errorOccurred(error);
+    // A failed attempt may end without a disconnection of its own.
+    if (m_state == Reconnecting && !m_connection->retryPending())
+        tryReconnectLater();
 }
 
 void WebSocketClient::sendJson(const QJsonObject &json)
@@ -252,8 +288,11 @@ void WebSocketClient::sendHeartbeat()
 {
     if (m_state != Connected)
         return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // An answer that never came: it no longer measures anything.
+    m_heartbeatSentAt = now;
     sendJson({ { QStringLiteral("type"), QStringLiteral("heartbeat") },
-               { QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch() } });
+               { QStringLiteral("timestamp"), now } });
     reportSongLength();
 }
 
@@ -293,7 +332,8 @@ void WebSocketClient::checkHeartbeatTimeout()
     const qint64 silent = m_connection->msSinceLastMessage();
     const int limit = m_connection->silenceLimitMs();
     if (silent > limit) {
-        emit logMessage(QStringLiteral("心跳超时 (%1s 无响应)，主动断开连接").arg(silent / 1000));
+        emit logMessage(QStringLiteral("心跳超时 (%1s 无响应)，主动断开连接")
+                            .arg(silent / m_connection->timeUnitMs()));
         m_connection->close(false);
         return;
     }
@@ -315,6 +355,24 @@ void WebSocketClient::disconnectFromServer()
 
 void WebSocketClient::onDisconnected()
 {
+    m_connection->stopTimers();
+    if (m_state == Reconnecting) {
+        tryReconnectLater();
+        return;
+    }
+    // The server refusing or ending a member on purpose is not a lost connection.
+    const QWebSocket *socket = m_connection->socket();
+    const bool refused
+        = socket && socket->closeCode() == QWebSocketProtocol::CloseCodePolicyViolated;
+    if (m_state == Connected && m_autoReconnect && !refused) {
+        beginRejoin();
+        return;
+    }
+    connectionLost();
+}
+
+void WebSocketClient::connectionLost()
+{
     setState(Disconnected);
     emit connectionStatusChanged(false);
     emit logMessage(QStringLiteral("WebSocket 连接断开"));
@@ -326,8 +384,33 @@ void WebSocketClient::onDisconnected()
     emit connectFail();
 }
 
+void WebSocketClient::beginRejoin()
+{
+    // The chat, the queue and the song stay; only the socket is gone.
+    m_reconnectAttempts = 0;
+    m_heartbeatSentAt = 0;
+    setState(Reconnecting);
+    emit connectionStatusChanged(false);
+    emit logMessage(QStringLiteral("WebSocket 连接断开，重新连接中"));
+    m_chat->setReconnecting(true);
+    tryReconnectLater();
+}
+
+void WebSocketClient::tryReconnectLater()
+{
+    if (m_reconnectAttempts >= maxReconnectAttempts) {
+        emit logMessage(QStringLiteral("达到最大重连次数，停止重连"));
+        m_chat->setReconnecting(false);
+        connectionLost();
+        return;
+    }
+    m_connection->scheduleRetry(m_reconnectAttempts + 1);
+}
+
 void WebSocketClient::leaveTogetherMode()
 {
+    // The user's own music is not kept in step with anything.
+    m_sync->clearCurrentSongHash();
     // A join that never connected leaves the user's own music alone.
     if (!m_playlistManager || !m_inTogetherMode)
         return;
@@ -338,19 +421,25 @@ void WebSocketClient::leaveTogetherMode()
 
 void WebSocketClient::tryReconnect()
 {
-    if (m_state == Connected)
+    if (m_state != Reconnecting)
         return;
     ++m_reconnectAttempts;
-    if (m_reconnectAttempts > m_maxReconnectAttempts) {
-        emit logMessage(QStringLiteral("达到最大重连次数，停止重连"));
-        emit connectFail();
-        return;
-    }
-    setState(Reconnecting);
-    emit logMessage(
-        QStringLiteral("第 %1/%2 次重连...").arg(m_reconnectAttempts).arg(m_maxReconnectAttempts));
+    // The next node of the setting: the one just lost may be gone for good.
+    const int servers = RoomAddress::serverCount();
+    const int next = (m_addressIndex + 1) % servers;
+    if (next != m_addressIndex)
+        m_sync->resetClock(); // another machine, another clock
+    m_addressIndex = next;
+    QUrl url = RoomAddress::socketUrl(m_addressIndex);
+    url.setQuery(m_url.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    m_url = url;
+    emit urlChanged(m_url.toString());
+    emit logMessage(QStringLiteral("第 %1/%2 次重连: %3")
+                        .arg(m_reconnectAttempts)
+                        .arg(maxReconnectAttempts)
+                        .arg(m_url.toString()));
     createSocket();
-    connectToServer();
+    openSocket();
 }
 
 void WebSocketClient::handleRoomMessage(const QJsonObject &json)

@@ -52,6 +52,9 @@ public:
     QVariantList messages() const;
     int heartbeatInterval() const;
     int reconnectAttempts() const { return m_reconnectAttempts; }
+    static constexpr int maxReconnectAttempts = 10;
+    // Which address of the room-server setting the connection uses.
+    int addressIndex() const { return m_addressIndex; }
     bool autoReconnect() const { return m_autoReconnect; }
     QString currentSongHash() const;
 
@@ -104,6 +107,10 @@ signals:
     void messageConfirmed(int msgId);
     void serverNotice(const QString &message, const QString &mode);
 
+protected:
+    // Counts the connection's periods in this unit instead of seconds.
+    void setTimeUnitMs(int ms);
+
 private slots:
     void onConnected();
     void onDisconnected();
@@ -118,6 +125,11 @@ private slots:
 private:
     void createSocket();
     void setState(ConnectionState state);
+    void openSocket();
+    void beginRejoin();
+    void tryReconnectLater();
+    void connectionLost();
+    void takeHeartbeatAnswer(const QJsonObject &json);
     void syncAfterConnect();
     void handleRoomMessage(const QJsonObject &json);
     void applyPlaylistMessage(const QJsonObject &json);
@@ -143,7 +155,9 @@ private:
     ConnectionState m_state = Disconnected;
     bool m_autoReconnect = true;
     int m_reconnectAttempts = 0;
-    int m_maxReconnectAttempts = 10;
+    int m_addressIndex = 0;
+    // This machine's clock when the unanswered heartbeat left; 0 when none is.
+    qint64 m_heartbeatSentAt = 0;
     QString m_roomid;
     QString m_userid;
     // Given by the room server with the member list when joining; lets a

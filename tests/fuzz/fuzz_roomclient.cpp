@@ -56,6 +56,7 @@ public:
     void clearLastTogetherHash() override { }
     double percent() const override { return 0.95; }
     qint64 durationMs() const override { return 200000; }
+    qint64 positionMs() const override { return 190000; }
 
 private:
     PlayQueue m_queue;

@@ -41,6 +41,7 @@ public:
     void clearLastTogetherHash() override { calls << QStringLiteral("clearLast"); }
     double percent() const override { return localPercent; }
     qint64 durationMs() const override { return localDurationMs; }
+    qint64 positionMs() const override { return localPositionMs; }
 
     int count(const QString &call) const { return static_cast<int>(calls.count(call)); }
 
@@ -51,6 +52,7 @@ public:
     bool paused = true;
     double localPercent = 0;
     qint64 localDurationMs = 0;
+    qint64 localPositionMs = -1;
 };
 
 class FakeAccount : public TogetherAccount

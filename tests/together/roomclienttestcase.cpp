@@ -11,7 +11,7 @@ void RoomClientTestCase::init()
     ServiceSettings::reload();
     m_player = RecordingPlayer();
     m_account = FakeAccount();
-    m_client = std::make_unique<WebSocketClient>(nullptr, nullptr);
+    m_client = std::make_unique<RoomClientTestPeer>(nullptr, nullptr);
     m_client->setTogetherPlayer(&m_player);
     m_client->setTogetherAccount(&m_account);
 }
@@ -26,8 +26,8 @@ void RoomClientTestCase::connectClient(const QString &room, const QString &user)
 {
     m_client->setUrl(room, user);
     QTRY_COMPARE(m_client->connectionState(), WebSocketClient::Connected);
-    // The sync after connecting: playlist, members, current song.
-    QTRY_COMPARE(m_server->countAction(200), 1);
+    // The sync after connecting: playlist, members, current song, a heartbeat.
+    QTRY_VERIFY(m_server->countAction(200) == 1 && m_server->countHeartbeats() == 1);
     m_server->clearReceived();
     m_player.calls.clear();
 }

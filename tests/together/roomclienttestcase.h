@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recordingplayer.h"
+#include "roomclienttestpeer.h"
 #include "scriptedroomserver.h"
 #include "together/websocketclient.h"
 
@@ -18,8 +19,13 @@ protected:
                        const QString &user = QStringLiteral("1001"));
     void expectSent(const QString &text);
 
+    // For tests of timing: the client's periods (heartbeat, silence limit,
+    // back-off) counted in this many ms instead of seconds, so that a 5 s
+    // heartbeat beats every 100 ms.
+    static constexpr int fastUnitMs = 20;
+
     std::unique_ptr<ScriptedRoomServer> m_server;
-    std::unique_ptr<WebSocketClient> m_client;
+    std::unique_ptr<RoomClientTestPeer> m_client;
     RecordingPlayer m_player;
     FakeAccount m_account;
 

@@ -125,13 +125,13 @@ void ScriptedRoomServer::send(const QJsonObject &object)
     send(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
 }
 
-void ScriptedRoomServer::closeNewest()
+void ScriptedRoomServer::closeNewest(QWebSocketProtocol::CloseCode code)
 {
     QMetaObject::invokeMethod(
         m_context,
-        [this] {
+        [this, code] {
             if (!m_sockets.isEmpty())
-                m_sockets.last()->close();
+                m_sockets.last()->close(code);
         },
         Qt::BlockingQueuedConnection);
 }

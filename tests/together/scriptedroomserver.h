@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QThread>
 #include <QUrl>
+#include <QWebSocketProtocol>
 
 class QWebSocket;
 class QWebSocketServer;
@@ -37,7 +38,7 @@ public:
     // Sent on the newest connection.
     void send(const QString &text);
     void send(const QJsonObject &object);
-    void closeNewest();
+    void closeNewest(QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal);
     // When set, new connections are accepted at the TCP level but never answered.
     void setHoldHandshakes(bool hold);
 

@@ -89,6 +89,7 @@ void TestListenTogether::twoMembersFollowTheRoom()
     b.player.calls.clear();
     b.player.localPercent = 0.9;
     b.player.localDurationMs = 180000;
+    b.player.localPositionMs = 162000;
     QTRY_VERIFY(std::any_of(b.player.calls.cbegin(), b.player.calls.cend(),
                             [](const QString &call) { return call.startsWith("seek 0.0"); }));
 

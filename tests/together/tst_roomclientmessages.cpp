@@ -273,10 +273,13 @@ void TestRoomClientMessages::survivesBadFrames()
     QTRY_COMPARE_WITH_TIMEOUT(raw.size(), frames.size() + 1500, 20000);
     QVERIFY(m_client->messages().size() <= 1000);
 
-    // A frame over the size limit ends the connection rather than filling memory.
-    QSignalSpy fail(m_client.get(), &WebSocketClient::connectFail);
+    // A frame over the size limit ends the connection rather than filling
+    // memory; the client then comes back to the room.
+    QSignalSpy state(m_client.get(), &WebSocketClient::connectionStateChanged);
     m_server->send(QString(5 * 1024 * 1024, QLatin1Char('x')));
-    QTRY_COMPARE_WITH_TIMEOUT(fail.size(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        state.contains(QVariantList { QVariant::fromValue(WebSocketClient::Reconnecting) }), 10000);
+    QTRY_COMPARE(m_server->requestUrls().size(), 2);
 }
 
 void TestRoomClientMessages::survivesRandomFrames()

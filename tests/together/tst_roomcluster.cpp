@@ -1,8 +1,12 @@
 // Two room server nodes sharing their rooms through a real Redis.
+#include "core/servicesettings.h"
+#include "recordingplayer.h"
 #include "roomtestsupport.h"
+#include "together/websocketclient.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -52,6 +56,7 @@ private slots:
     void roomGoesOnWhenLeaseHolderDies_data();
     void roomGoesOnWhenLeaseHolderDies();
     void nodesRecoverWhenRedisReturns();
+    void membersOfAKilledNodeRejoinThroughTheOther();
 
 private:
     std::unique_ptr<RoomPeer> join(RoomServerProcess &node, const QString &room,
@@ -223,6 +228,70 @@ void TestRoomCluster::nodesRecoverWhenRedisReturns()
         !ann->waitFor([](const QJsonObject &o) { return isAction(o, 211) && memberCount(o) == 2; },
                       5000, from)
              .isEmpty());
+}
+
+void TestRoomCluster::membersOfAKilledNodeRejoinThroughTheOther()
+{
+    // The program's client, given both nodes' addresses.
+    qputenv("MIRELO_ROOM_SERVER", (m_a.address() + "," + m_b.address()).toUtf8());
+    ServiceSettings::reload();
+    RecordingPlayer player;
+    FakeAccount account;
+    WebSocketClient ann(nullptr, nullptr);
+    ann.setTogetherPlayer(&player);
+    ann.setTogetherAccount(&account);
+    ann.setUrl(QStringLiteral("r"), QStringLiteral("1"));
+    QTRY_VERIFY(ann.isConnected());
+    QCOMPARE(ann.addressIndex(), 0);
+    auto bob = join(m_b, QStringLiteral("r"), QStringLiteral("2"));
+    QVERIFY(bob);
+    ann.addSongToTogether("歌", "long", "歌手", "专辑", "10:00", "");
+    QTRY_VERIFY(player.calls.contains("play long"));
+    ann.sendChatMessage("hello");
+    QVERIFY(!bob->waitFor([](const QJsonObject &o) { return isAction(o, 301); }).isEmpty());
+
+    QElapsedTimer sinceDeath;
+    qint64 lostAfter = -1;
+    connect(&ann, &WebSocketClient::connectionStateChanged, this,
+            [&](WebSocketClient::ConnectionState state) {
+                if (state == WebSocketClient::Reconnecting && lostAfter < 0)
+                    lostAfter = sinceDeath.elapsed();
+            });
+    QSignalSpy notice(&ann, &WebSocketClient::serverNotice);
+    QSignalSpy fail(&ann, &WebSocketClient::connectFail);
+    const int from = static_cast<int>(bob->received.size());
+    player.calls.clear();
+    m_a.process()->kill();
+    sinceDeath.start();
+    QVERIFY(m_a.process()->waitForFinished(3000));
+
+    // Back through the other node after the first wait of the back-off, in
+    // the seat its token holds: the room sees the same two members.
+    QTRY_VERIFY(lostAfter >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(ann.isConnected(), 5000);
+    QVERIFY2(sinceDeath.elapsed() - lostAfter >= 500, qPrintable(QString::number(lostAfter)));
+    QCOMPARE(ann.addressIndex(), 1);
+    const QJsonObject members = bob->waitFor(
+        [](const QJsonObject &o) { return isAction(o, 211) && memberCount(o) == 2; }, 5000, from);
+    QVERIFY(!members.isEmpty());
+    QVERIFY(bob->count(isError, from) == 0);
+    // What the user saw stayed, and the song was never stopped or started again.
+    const QVariantList shown = ann.messages();
+    QCOMPARE(std::count_if(shown.cbegin(), shown.cend(),
+                           [](const QVariant &line) {
+                               return line.toMap().value("message") == QStringLiteral("hello");
+                           }),
+             1);
+    QCOMPARE(notice.size(), 0);
+    QCOMPARE(fail.size(), 0);
+    QVERIFY(!player.calls.contains("pause"));
+    QVERIFY(!player.calls.contains("play long"));
+    QCOMPARE(ann.currentSongHash(), "long");
+    // Still one member to the room after the dead node's members are cleared away.
+    QTest::qWait(3 * leaseMs);
+    QVERIFY(ann.isConnected());
+    bob->sendRequest(212, "2");
+    QCOMPARE(memberCount(bob->waitForAction(212, 5000, from)), 2);
 }
 
 QTEST_MAIN(TestRoomCluster)

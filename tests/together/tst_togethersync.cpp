@@ -1,7 +1,9 @@
 // Room song and progress messages turned into player actions.
+#include "core/durationtext.h"
 #include "recordingplayer.h"
 #include "together/togethersync.h"
 
+#include <QDateTime>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -43,6 +45,11 @@ private slots:
     void emptyHashAfterConnectIsIgnored();
     void roomFractionsAreClamped_data();
     void roomFractionsAreClamped();
+    void seekDecision_data();
+    void seekDecision();
+    void closeOffsetSeeksOnTheSecondLook();
+    void serverTimeCarriesTheRoomPositionOn_data();
+    void serverTimeCarriesTheRoomPositionOn();
 
 private:
     RecordingPlayer m_player;
@@ -81,7 +88,12 @@ void TestTogetherSync::sameSongFollowsPauseAndDrift_data()
     QTest::addColumn<QStringList>("calls");
     QTest::addRow("10 s behind") << 0.45 << 0.5 << 1 << "200"
                                  << QStringList { "resume", "seek 0.5" };
-    QTest::addRow("2 s behind") << 0.49 << 0.5 << 1 << "200" << QStringList { "resume" };
+    QTest::addRow("2 s behind") << 0.49 << 0.5 << 1 << "200"
+                                << QStringList { "resume", "seek 0.5" };
+    QTest::addRow("1.2 s ahead") << 0.506 << 0.5 << 1 << "200"
+                                 << QStringList { "resume", "seek 0.5" };
+    // A single look at less than a second apart is not trusted yet.
+    QTest::addRow("0.5 s behind") << 0.4975 << 0.5 << 1 << "200" << QStringList { "resume" };
     QTest::addRow("paused") << 0.1 << 0.5 << 0 << "200" << QStringList { "pause" };
     QTest::addRow("other flag") << 0.1 << 0.5 << 2 << "200" << QStringList { "resume", "seek 0.5" };
     QTest::addRow("h:mm:ss length")
@@ -100,6 +112,7 @@ void TestTogetherSync::sameSongFollowsPauseAndDrift()
     m_sync->applySongInfo(songInfo("h1", 0, 1, duration));
     m_player.calls.clear();
     m_player.localPercent = local;
+    m_player.localPositionMs = qRound64(local * DurationText::toMs(duration));
     m_sync->applySongInfo(songInfo("h1", room, playing, duration));
     QCOMPARE(m_player.calls, calls);
 }
@@ -127,8 +140,10 @@ void TestTogetherSync::progressSync_data()
                             << QStringList { "pause" };
     QTest::addRow("drifted") << 0.2 << qint64(200000) << progressMessage("h1", 0.8, 1)
                              << QStringList { "resume", "seek 0.8" };
-    QTest::addRow("close enough") << 0.79 << qint64(200000) << progressMessage("h1", 0.8, 1)
+    QTest::addRow("close enough") << 0.7999 << qint64(200000) << progressMessage("h1", 0.8, 1)
                                   << QStringList { "resume" };
+    QTest::addRow("2 s off") << 0.79 << qint64(200000) << progressMessage("h1", 0.8, 1)
+                             << QStringList { "resume", "seek 0.8" };
     QTest::addRow("local at 0") << 0.0 << qint64(200000) << progressMessage("h1", 0.8, 1)
                                 << QStringList { "resume" };
     QTest::addRow("length unknown")
@@ -147,6 +162,7 @@ void TestTogetherSync::progressSync()
     m_player.calls.clear();
     m_player.localPercent = local;
     m_player.localDurationMs = lengthMs;
+    m_player.localPositionMs = lengthMs > 0 ? qRound64(local * lengthMs) : -1;
     m_sync->applyProgressSync(message);
     QCOMPARE(m_player.calls, calls);
 }
@@ -211,6 +227,7 @@ void TestTogetherSync::roomFractionsAreClamped()
     m_player.calls.clear();
     m_player.localPercent = 0.5;
     m_player.localDurationMs = 200000;
+    m_player.localPositionMs = 100000;
     if (message == QLatin1String("new"))
         m_sync->applySongInfo(songInfo("h2", room, 1));
     else if (message == QLatin1String("same"))
@@ -218,6 +235,89 @@ void TestTogetherSync::roomFractionsAreClamped()
     else
         m_sync->applyProgressSync(progressMessage("h1", room, 1));
     QCOMPARE(m_player.calls, calls);
+}
+
+void TestTogetherSync::seekDecision_data()
+{
+    QTest::addColumn<qint64>("off");
+    QTest::addColumn<qint64>("previousOff");
+    QTest::addColumn<qint64>("sinceSeek");
+    QTest::addColumn<bool>("seek");
+    QTest::addRow("in step") << qint64(0) << qint64(0) << qint64(-1) << false;
+    QTest::addRow("40 ms, twice") << qint64(40) << qint64(-40) << qint64(-1) << false;
+    QTest::addRow("41 ms, once") << qint64(41) << qint64(0) << qint64(-1) << false;
+    QTest::addRow("41 ms ahead, twice") << qint64(41) << qint64(45) << qint64(-1) << true;
+    QTest::addRow("300 ms behind, twice") << qint64(-300) << qint64(-280) << qint64(-1) << true;
+    QTest::addRow("sides differ") << qint64(300) << qint64(-300) << qint64(-1) << false;
+    QTest::addRow("a second, once") << qint64(1000) << qint64(0) << qint64(-1) << false;
+    QTest::addRow("over a second, once") << qint64(1001) << qint64(0) << qint64(-1) << true;
+    QTest::addRow("2 s behind, once") << qint64(-2000) << qint64(0) << qint64(-1) << true;
+    QTest::addRow("settling after a seek")
+        << qint64(-5000) << qint64(-5000) << qint64(1999) << false;
+    QTest::addRow("settled") << qint64(-60) << qint64(-60) << qint64(2000) << true;
+}
+
+void TestTogetherSync::seekDecision()
+{
+    QFETCH(qint64, off);
+    QFETCH(qint64, previousOff);
+    QFETCH(qint64, sinceSeek);
+    QFETCH(bool, seek);
+    QCOMPARE(TogetherSync::shouldSeek(off, previousOff, sinceSeek), seek);
+}
+
+void TestTogetherSync::closeOffsetSeeksOnTheSecondLook()
+{
+    m_sync->applySongInfo(songInfo("h1", 0, 1));
+    m_player.calls.clear();
+    m_player.localDurationMs = 200000;
+    // 300 ms behind a room at 100 s; the player stands still, as if stalled.
+    m_player.localPositionMs = 99700;
+    m_sync->applySongInfo(songInfo("h1", 0.5, 1));
+    QCOMPARE(m_player.calls, QStringList({ "resume" }));
+    QTRY_COMPARE(m_player.calls.size(), 2);
+    QVERIFY(m_player.calls.at(1).startsWith("seek 0.50"));
+    // Left alone while the seek settles, then looked at again.
+    m_player.localPositionMs = -1;
+    m_sync->applySongInfo(songInfo("h1", 0, 0));
+    QCOMPARE(m_player.calls.last(), "pause");
+}
+
+void TestTogetherSync::serverTimeCarriesTheRoomPositionOn_data()
+{
+    QTest::addColumn<bool>("stamped");
+    QTest::addColumn<qint64>("local");
+    QTest::addColumn<bool>("seek");
+    // The room was at 100 s when the server sent it, 1.5 s ago by the server's clock.
+    QTest::addRow("player at the room's position now") << true << qint64(101500) << false;
+    QTest::addRow("player where the message says") << true << qint64(100000) << true;
+    QTest::addRow("older server: as of its arrival") << false << qint64(100000) << false;
+}
+
+void TestTogetherSync::serverTimeCarriesTheRoomPositionOn()
+{
+    QFETCH(bool, stamped);
+    QFETCH(qint64, local);
+    QFETCH(bool, seek);
+    // The server's clock is an hour ahead of this machine's.
+    const qint64 offset = 3600 * 1000;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    m_sync->addClockSample(now - 30, now - 10, now - 20 + offset);
+    QCOMPARE(m_sync->clockOffsetMs(), offset);
+    m_sync->applySongInfo(songInfo("h1", 0, 1));
+    m_player.calls.clear();
+    m_player.localDurationMs = 200000;
+    m_player.localPositionMs = local;
+    QJsonObject info = songInfo("h1", 0.5, 1);
+    info.insert("position_ms", 100000);
+    if (stamped)
+        info.insert("server_time", QDateTime::currentMSecsSinceEpoch() + offset - 1500);
+    m_sync->applySongInfo(info);
+    QCOMPARE(m_player.calls.size(), seek ? 2 : 1);
+    if (seek) {
+        const double target = m_player.calls.at(1).mid(5).toDouble() * 200000;
+        QVERIFY2(qAbs(target - 101500) < 100, qPrintable(m_player.calls.at(1)));
+    }
 }
 
 QTEST_MAIN(TestTogetherSync)

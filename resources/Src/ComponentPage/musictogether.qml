@@ -1,12 +1,16 @@
 import QtQuick
 
-// The listen-together entry: the room page while connected, otherwise the
-// join page. Every switch creates the page anew.
+// The listen-together entry: the room page while connected or coming back
+// after a dropped connection, otherwise the join page. Every switch creates
+// the page anew.
 Loader {
     id: switcher
 
+    // The client's Reconnecting state.
+    readonly property int reconnectingState: 3
     readonly property bool roomConnected: typeof websocket !== "undefined" && websocket !== null
-                                          && websocket.connected === true
+                                          && (websocket.connected === true
+                                              || websocket.connectionState === reconnectingState)
 
     objectName: "musictogether"
     width: parent ? parent.width : 10
