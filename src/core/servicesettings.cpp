@@ -218,7 +218,7 @@ QString ServiceSettings::problemWith(Key key, const QString &value)
     case Key::RoomServer:
         return isAcceptableList(trimmed, roomSchemes)
             ? QString()
-            : QStringLiteral("请输入以 ws:// 或 wss:// 开头的完整地址");
+            : QStringLiteral("请输入以 ws:// 或 wss:// 开头的完整地址，多个地址用逗号分隔");
     case Key::RoomCaFile:
         if (!QFileInfo(trimmed).isFile())
             return QStringLiteral("找不到该证书文件");

@@ -398,8 +398,9 @@ void WebSocketClient::beginRejoin()
 
 void WebSocketClient::tryReconnectLater()
 {
-    if (m_reconnectAttempts >= maxReconnectAttempts) {
-        emit logMessage(QStringLiteral("达到最大重连次数，停止重连"));
+    if (m_reconnectAttempts >= maxReconnectAttempts || !m_autoReconnect) {
+        emit logMessage(m_autoReconnect ? QStringLiteral("达到最大重连次数，停止重连")
+                                        : QStringLiteral("停止重连"));
         m_chat->setReconnecting(false);
         connectionLost();
         return;

@@ -629,6 +629,13 @@ void TestTogetherPages::unexpectedLossShowsErrorAndJoinPage()
     m_peer.reset();
     m_opener.reset();
     m_rooms.stop();
+    // While the client tries to come back, the room page stays and says so.
+    QTRY_COMPARE(client()->connectionState(), WebSocketClient::Reconnecting);
+    QTRY_VERIFY(timelineSlot(QStringLiteral("重新连接中…")));
+    QVERIFY(item(QLatin1String(roomPage)));
+    QVERIFY(!notice->property("visible").toBool());
+    // Without further tries the notices of a lost connection follow.
+    client()->setAutoReconnect(false);
     QTRY_VERIFY(item(QLatin1String(joinPage)));
     QVERIFY(notice->property("visible").toBool());
     QCOMPARE(notice->property("mode").toString(), QStringLiteral("error"));

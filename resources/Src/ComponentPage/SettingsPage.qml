@@ -100,7 +100,7 @@ Item {
                 label: "一起听服务器"
                 field: 1
                 value: page.settings ? page.settings.roomServer : ""
-                placeholder: "ws://127.0.0.1:3001"
+                placeholder: "ws://127.0.0.1:3001，多个地址用逗号分隔"
                 savedNote: "已保存，下次进入房间时生效"
             }
 
