@@ -88,6 +88,13 @@ ApplicationWindow {
             playingLoader.active = true
     }
 
+    // Called once the window has stayed in the tray a while: a closed
+    // now-playing page is not kept, it is made again when next opened.
+    function releaseHiddenPages() {
+        if (!visible && !lyricsOpened)
+            playingLoader.active = false
+    }
+
     WindowDragArea {
         anchors.fill: parent
         onDragStarted: {

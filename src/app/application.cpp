@@ -2,6 +2,7 @@
 
 #include "account/usermanager.h"
 #include "app/automationprobe.h"
+#include "app/hiddentrim.h"
 #include "app/networkcachefactory.h"
 #include "app/nowplayingcover.h"
 #include "app/nowplayingmediacontroller.h"
@@ -153,6 +154,7 @@ Application::Application(QApplication &app, const CommandLine &options)
     QObject::connect(
         m_tray.get(), &TrayHandler::miniPlayerRequested, m_mainWindow,
         [window = m_mainWindow] { QMetaObject::invokeMethod(window, "openMiniPlayer"); });
+    m_hiddenTrim = std::make_unique<HiddenTrim>(m_mainWindow, m_engine.get());
     m_probe = AutomationProbe::fromEnvironment(m_engine.get());
     if (m_probe)
         m_probe->addRoot(m_tray->trayIcon()->contextMenu());
@@ -170,6 +172,7 @@ Application::Application(QApplication &app, const CommandLine &options)
 Application::~Application()
 {
     m_probe.reset();
+    m_hiddenTrim.reset();
     m_tray.reset();
     delete m_desktopLyrics;
     m_desktopLyricsComponent.reset();

@@ -15,6 +15,7 @@ class AppUpdater;
 class CacheManager;
 class AutomationProbe;
 class FavoriteSongs;
+class HiddenTrim;
 class GetHostSearch;
 class LyricsConfigManager;
 class NetworkCacheFactory;
@@ -75,6 +76,7 @@ public:
     QWindow *mainWindow() const { return m_mainWindow; }
     QObject *desktopLyricsWindow() const { return m_desktopLyrics; }
     TrayHandler *tray() const { return m_tray.get(); }
+    HiddenTrim *hiddenTrim() const { return m_hiddenTrim.get(); }
     PlaylistManager *player() const { return m_player.get(); }
     AppSettings *settings() const { return m_settings.get(); }
     CacheManager *cache() const { return m_cache.get(); }
@@ -109,5 +111,6 @@ private:
     QPointer<QObject> m_desktopLyrics;
     QPointer<QWindow> m_mainWindow;
     std::unique_ptr<TrayHandler> m_tray;
+    std::unique_ptr<HiddenTrim> m_hiddenTrim;
     std::unique_ptr<AutomationProbe> m_probe;
 };

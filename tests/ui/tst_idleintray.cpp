@@ -2,12 +2,14 @@
 #include "uiharness.h"
 
 #include "app/application.h"
+#include "app/hiddentrim.h"
 
 #include <memory>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
@@ -59,6 +61,7 @@ class TestIdleInTray : public QObject
 
 private slots:
     void initTestCase();
+    void trayLetsGoOfTheClosedNowPlayingPage();
     void nothingTicksWhenHiddenAndPaused();
 
 private:
@@ -72,6 +75,28 @@ void TestIdleInTray::initTestCase()
     QVERIFY2(m_service->start(), qPrintable(m_service->errorString()));
     m_ui.prepare(m_service->baseUrl());
     QVERIFY(m_ui.start());
+}
+
+void TestIdleInTray::trayLetsGoOfTheClosedNowPlayingPage()
+{
+    const QString pageLoaded = QStringLiteral("root.lyricsPage !== null");
+    m_ui.eval(QStringLiteral("root.lyricsOpened = true"));
+    QTRY_VERIFY(m_ui.eval(pageLoaded).toBool());
+    m_ui.eval(QStringLiteral("root.lyricsOpened = false"));
+
+    QSignalSpy trimmed(m_ui.application()->hiddenTrim(), &HiddenTrim::trimmed);
+    QCloseEvent close;
+    QCoreApplication::sendEvent(m_ui.window(), &close);
+    QVERIFY(!m_ui.window()->isVisible());
+    QVERIFY(trimmed.wait(HiddenTrim::delayMs + 5000));
+    QCOMPARE(trimmed.size(), 1);
+    QVERIFY(!m_ui.eval(pageLoaded).toBool());
+
+    // Back from the tray, the page opens as before.
+    m_ui.window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_ui.window()));
+    m_ui.eval(QStringLiteral("root.lyricsOpened = true"));
+    QTRY_VERIFY(m_ui.eval(pageLoaded).toBool());
 }
 
 void TestIdleInTray::nothingTicksWhenHiddenAndPaused()
