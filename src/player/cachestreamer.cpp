@@ -108,7 +108,8 @@ qint64 CacheStreamer::startBytes(qint64 total, qint64 durationMs, double bytesPe
     const double atStart = margin * size - credit;
     // ...nor the last ones before the download is complete.
     const double atEnd = size - rate * (1.0 - margin) * seconds - credit;
-    const double needed = std::max({ static_cast<double>(startFloor), atStart, atEnd });
+    const double soon = bytesPerSecond * static_cast<double>(fastLinkMs) / 1000.0;
+    const double needed = std::max({ static_cast<double>(startFloor), atStart, atEnd, soon });
     return std::min(startThreshold, static_cast<qint64>(std::ceil(needed)));
 }
 

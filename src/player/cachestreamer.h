@@ -32,6 +32,9 @@ public:
     static constexpr double startMargin = 0.005;
     // The player takes at least this long from its file to its first position.
     static constexpr qint64 playerStartMs = 100;
+    // What arrives within this time is waited for: on a fast link the player
+    // opens a file with more of the song on disk at no cost.
+    static constexpr qint64 fastLinkMs = 100;
 
     // Bytes on disk a download needs before it plays: as soon as the rest,
     // arriving at the measured rate, keeps ahead of playback by the pause

@@ -188,7 +188,8 @@ void TestStreamPlayback::startBytes_data()
     QTest::addRow("17 KB/s, too close to the playback rate to count on")
         << song << songMs << 17408.0 << "ceiling";
     QTest::addRow("8 KB/s, below the playback rate") << song << songMs << 8192.0 << "ceiling";
-    QTest::addRow("small song, fast link") << qint64(200000) << qint64(12000) << 1e6 << "floor";
+    QTest::addRow("small song") << qint64(200000) << qint64(12000) << 262144.0 << "floor";
+    QTest::addRow("loopback: the ceiling arrives at once") << song << songMs << 1e8 << "ceiling";
     QTest::addRow("10 MB song, 25 KB/s")
         << qint64(10485760) << qint64(600000) << 25600.0 << "early";
     QTest::addRow("20 MB song, fast link: the margin alone is above the ceiling")
