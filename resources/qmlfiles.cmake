@@ -40,10 +40,11 @@ set(MIRELO_QML_FILES
   Src/ComponentPage/LoginPage.qml
   Src/ComponentPage/MiniPlayer.qml
   Src/ComponentPage/PillButton.qml
+  Src/ComponentPage/PlayAllButton.qml
   Src/ComponentPage/PlaylistDetailPage.qml
   Src/ComponentPage/PlaylistTrackRow.qml
   Src/ComponentPage/RecentlyPlayed.qml
-  Src/ComponentPage/RecentlyPlayedEmpty.qml
+  Src/ComponentPage/EmptyState.qml
   Src/ComponentPage/RecentlyPlayedRow.qml
   Src/ComponentPage/RoomActionEntry.qml
   Src/ComponentPage/RoomAvatar.qml
@@ -58,7 +59,6 @@ set(MIRELO_QML_FILES
   Src/ComponentPage/RoomMemberPanel.qml
   Src/ComponentPage/RoomQueueDrawer.qml
   Src/ComponentPage/RoomQueueRow.qml
-  Src/ComponentPage/RoomRowButton.qml
   Src/ComponentPage/RoomStatusMark.qml
   Src/ComponentPage/RoomTimeline.qml
   Src/ComponentPage/RoomTopBar.qml
@@ -71,7 +71,7 @@ set(MIRELO_QML_FILES
   Src/ComponentPage/SettingsSection.qml
   Src/ComponentPage/SettingsSwitchRow.qml
   Src/ComponentPage/SongActionButton.qml
-  Src/ComponentPage/SongRowActionButton.qml
+  Src/ComponentPage/SongRow.qml
   Src/ComponentPage/ThinScrollBar.qml
   Src/ComponentPage/Togethermusicmain.qml
   Src/ComponentPage/UpdateDialog.qml

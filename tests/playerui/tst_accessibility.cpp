@@ -4,6 +4,8 @@
 
 #include <QAccessible>
 #include <QCursor>
+#include <QQmlContext>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest>
@@ -22,8 +24,9 @@ private slots:
 
 private:
     QQuickWindow *window() const { return m_app.ui().window(); }
-    // Names the pressable items that have no named control; counts them all.
-    QStringList unnamedControls(int *checked) const;
+    // Names the pressable items that have no named control, and the icon-only
+    // ones without a tooltip; counts them all.
+    QStringList unnamedControls(int *checked, QStringList *withoutTip) const;
 
     PlayerUi m_app;
 };
@@ -66,6 +69,27 @@ QAccessibleInterface *controlOf(QQuickItem *item)
     return nullptr;
 }
 
+bool showsText(const QQuickItem *item)
+{
+    if (item->inherits("QQuickText") && !item->property("text").toString().trimmed().isEmpty())
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [](const QQuickItem *child) {
+        return child->isVisible() && showsText(child);
+    });
+}
+
+// The tooltip of a control: its own property or the attached ToolTip's text.
+QString toolTipOf(QObject *control)
+{
+    const QString own = control->property("toolTip").toString();
+    if (!own.isEmpty())
+        return own;
+    return QQmlProperty(control, QStringLiteral("ToolTip.text"), qmlContext(control))
+        .read()
+        .toString();
+}
+
 QString describe(const QQuickItem *item)
 {
     QStringList chain;
@@ -88,7 +112,7 @@ void TestAccessibility::initTestCase()
     QVERIFY(m_app.playAndWait(songs.first()));
 }
 
-QStringList TestAccessibility::unnamedControls(int *checked) const
+QStringList TestAccessibility::unnamedControls(int *checked, QStringList *withoutTip) const
 {
     *checked = 0;
     QStringList unnamed;
@@ -105,8 +129,15 @@ QStringList TestAccessibility::unnamedControls(int *checked) const
         QAccessibleInterface *control = controlOf(item);
         if (!control || control->text(QAccessible::Name).trimmed().isEmpty())
             unnamed.append(describe(item));
+        // An icon-only button says what it does when the pointer rests on it.
+        auto *button = control && control->role() == QAccessible::Button
+            ? qobject_cast<QQuickItem *>(control->object())
+            : nullptr;
+        if (button && !showsText(button) && toolTipOf(button).isEmpty())
+            withoutTip->append(describe(item));
     }
     unnamed.removeDuplicates();
+    withoutTip->removeDuplicates();
     return unnamed;
 }
 
@@ -125,9 +156,11 @@ void TestAccessibility::everyControlIsNamed()
         QTRY_COMPARE(m_app.item(QStringLiteral("playingPageLoader"))->y(), 0.0);
     m_app.ui().settle();
     int checked = 0;
-    const QStringList unnamed = unnamedControls(&checked);
+    QStringList withoutTip;
+    const QStringList unnamed = unnamedControls(&checked, &withoutTip);
     QVERIFY2(checked >= 10, qPrintable(QString::number(checked)));
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
+    QVERIFY2(withoutTip.isEmpty(), qPrintable(withoutTip.join(QLatin1Char('\n'))));
 }
 
 void TestAccessibility::tabReachesThePlayerBar()

@@ -276,9 +276,8 @@ void TestDesktopLyrics::dragStaysOnTheScreenAndIsSaved()
 void TestDesktopLyrics::orientationFlipIsSaved()
 {
     showControls();
-    QCOMPARE(
-        item("desktopLyricsOrientation")->findChild<QQuickItem *>()->property("text").toString(),
-        QStringLiteral("竖"));
+    QCOMPARE(item("desktopLyricsOrientation")->property("toolTip").toString(),
+             QStringLiteral("竖排歌词"));
     click("desktopLyricsOrientation");
     QVERIFY(m_window->property("isVertical").toBool());
     QVERIFY(m_config->isVertical());

@@ -3,6 +3,8 @@
 #include "app/application.h"
 #include "player/playlistmanager.h"
 
+#include <cmath>
+#include <QColor>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -22,6 +24,8 @@ private slots:
     void lyricsFollowThePlayback();
     void lineHighlight_data();
     void lineHighlight();
+    void sungWordsAreTheBrighter_data();
+    void sungWordsAreTheBrighter();
     void dragSeeksOnlyOnRelease();
     void discStopsWhilePaused();
     void noQmlWarnings();
@@ -159,6 +163,45 @@ void TestPlayingPage::lineHighlight()
     // A line that is not current is never filled.
     row->setProperty("current", false);
     QVERIFY(!highlight->isVisible());
+}
+
+namespace {
+
+double luminance(const QColor &c)
+{
+    const auto f
+        = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * f(c.redF()) + 0.7152 * f(c.greenF()) + 0.0722 * f(c.blueF());
+}
+
+} // namespace
+
+void TestPlayingPage::sungWordsAreTheBrighter_data()
+{
+    QTest::addColumn<QString>("cover");
+    QTest::addRow("dark blue cover") << "#2A1F6E";
+    QTest::addRow("dark grey cover") << "#3A3A3A";
+    QTest::addRow("black") << "#000000";
+    QTest::addRow("light accent") << "#FF8A80";
+    QTest::addRow("white") << "#FFFFFF";
+}
+
+// The cover's colour fills the sung words; however dark the cover, they are
+// never darker than the words still to be sung, and a light colour is kept.
+void TestPlayingPage::sungWordsAreTheBrighter()
+{
+    QFETCH(QString, cover);
+    QQmlComponent component(qmlEngine(m_app.ui().window()),
+                            QUrl(QStringLiteral("qrc:/Src/PlayingPage/PlayingLyricRow.qml")));
+    std::unique_ptr<QObject> row(component.createWithInitialProperties(
+        { { QStringLiteral("accent"), QColor(cover) }, { QStringLiteral("current"), true } },
+        qmlContext(m_app.ui().window())));
+    QVERIFY2(row, qPrintable(component.errorString()));
+    const QColor sung = row->property("sungColour").value<QColor>();
+    const QColor unsung = row->property("unsungColour").value<QColor>();
+    QVERIFY2(luminance(sung) >= luminance(unsung), qPrintable(sung.name()));
+    if (luminance(QColor(cover)) >= luminance(unsung))
+        QCOMPARE(sung.name(), QColor(cover).name());
 }
 
 void TestPlayingPage::dragSeeksOnlyOnRelease()

@@ -29,6 +29,7 @@ private slots:
     void cleanup();
 
     void openedWithoutUpdate();
+    void emptyNotesHideTheirBox();
     void downloadThenFailedInstallOffersRetry();
     void cancelClosesAndReturnsToIdle();
     void escapeClosesWithoutStoppingDownload();
@@ -178,6 +179,20 @@ void TestUpdateDialog::openedWithoutUpdate()
     QVERIFY(!shown("secondaryButton"));
     QCOMPARE(text("primaryButton"), QStringLiteral("知道了"));
     click("primaryButton");
+    QTRY_VERIFY(!isOpen());
+}
+
+void TestUpdateDialog::emptyNotesHideTheirBox()
+{
+    serve(QStringLiteral("0.5.6"), QString(), {}, QStringLiteral("  "));
+    createWindow();
+    checkAndOpen();
+    QCOMPARE(text("updateTitle"), QStringLiteral("已是最新版本"));
+    QVERIFY(!shown("releaseNotesBox"));
+    // A dialog told of an update to the version it runs shows no change of version.
+    QVERIFY(QMetaObject::invokeMethod(m_dialog, "showCheckResult", Q_ARG(QVariant, true)));
+    QVERIFY(!shown("versionRow"));
+    QVERIFY(QMetaObject::invokeMethod(m_dialog, "close"));
     QTRY_VERIFY(!isOpen());
 }
 

@@ -77,7 +77,7 @@ Row {
                 width: 48
                 height: 48
                 radius: width / 2
-                color: playButton.hovered ? AppTheme.accentHover : AppTheme.accent
+                color: playButton.hovered ? AppTheme.accentFillHover : AppTheme.accentFill
                 border.width: playButton.visualFocus ? AppTheme.focusRingWidth : 0
                 border.color: AppTheme.textOnAccent
 

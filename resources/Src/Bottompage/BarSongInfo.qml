@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import "../BasicConfig"
 
 // The player bar's song: the turning cover with its ring, title and singer.
@@ -23,8 +24,12 @@ Row {
     Item {
         objectName: "barCover"
         Accessible.role: Accessible.Button
-        Accessible.name: "打开播放页"
+        Accessible.name: toolTip
         Accessible.onPressAction: info.coverClicked()
+        readonly property string toolTip: "打开播放页"
+        ToolTip.visible: coverArea.containsMouse
+        ToolTip.delay: AppTheme.toolTipDelay
+        ToolTip.text: toolTip
         width: 69
         height: 69
         anchors.verticalCenter: parent.verticalCenter
@@ -57,14 +62,16 @@ Row {
         }
 
         MouseArea {
+            id: coverArea
             anchors.fill: parent
+            hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
             onClicked: info.coverClicked()
         }
     }
 
     Column {
-        width: 80
+        width: info.width - 69 - info.spacing
         spacing: 2
         anchors.verticalCenter: parent.verticalCenter
 

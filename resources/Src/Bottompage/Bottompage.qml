@@ -19,6 +19,8 @@ Item {
     readonly property bool paused: player === null || player.isPaused
     readonly property bool windowShown: Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
     readonly property real mainWidth: mainWindow ? mainWindow.width : width
+    // The song's title gets a share of a wide window; the progress track the rest.
+    readonly property real songInfoWidth: Math.round(Math.min(260, Math.max(155, mainWidth * 0.18)))
 
     function togglePlay() {
         PlayerActions.togglePlay(player, room)
@@ -67,6 +69,7 @@ Item {
 
         BarSongInfo {
             anchors.verticalCenter: parent.verticalCenter
+            width: bar.songInfoWidth
             cover: bar.player ? bar.player.union_cover : ""
             title: bar.player ? bar.player.currentTitle : ""
             singer: bar.player ? bar.player.currentsingername : ""
@@ -96,7 +99,7 @@ Item {
         BarProgress {
             anchors.verticalCenter: parent.verticalCenter
             // Room for the buttons on the right.
-            trackWidth: Math.max(0, bar.mainWidth - 744)
+            trackWidth: Math.max(0, bar.mainWidth - 589 - bar.songInfoWidth)
             position: bar.player ? bar.player.percentstr : "00:00"
             length: bar.player ? bar.player.duration : "00:00"
             percent: bar.player ? bar.player.percent : 0

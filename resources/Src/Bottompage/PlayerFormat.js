@@ -52,3 +52,20 @@ function recentDuration(text) {
 function position(index) {
     return Formats.twoDigits(index + 1)
 }
+
+// Relative luminance of a colour (WCAG).
+function luminance(c) {
+    const f = v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+    return 0.2126 * f(c.r) + 0.7152 * f(c.g) + 0.0722 * f(c.b)
+}
+
+// The colour of the sung words: the cover's colour, lightened until it is at
+// least as bright as the words still to be sung, so the sung part always
+// stands out.
+function sungColour(accent, unsung) {
+    const floor = luminance(unsung)
+    let c = accent
+    for (let i = 0; i < 20 && luminance(c) < floor; ++i)
+        c = Qt.hsla(Math.max(0, c.hslHue), c.hslSaturation, Math.min(1, c.hslLightness + 0.05), 1)
+    return c
+}

@@ -18,7 +18,6 @@ Item {
     readonly property int page: search ? search.page : 1
     readonly property bool hasMore: search ? search.hasMore : false
     readonly property int pagingMargin: 200
-    readonly property color lightEmptyFill: "#10FF8A80"
     readonly property alias count: rows.count
 
     // Mirrors the controller's list: a longer list with the same beginning is
@@ -107,7 +106,6 @@ Item {
             rowIndex: index
             song: model
             width: ListView.view.width
-            windowWidth: complexPage.Window.width
             togetherMode: complexPage.togetherMode
             roomConnected: complexPage.roomConnected
             onPlayNow: complexPage.playNow(songRow)
@@ -163,43 +161,13 @@ Item {
         // qmllint enable unqualified
     }
 
-    Column {
+    EmptyState {
         objectName: "emptyState"
         anchors.centerIn: parent
-        spacing: 10
         visible: !complexPage.loading && rows.count === 0 && BasicConfig.searchKeyword !== ""
-
-        Rectangle {
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: 64
-            height: 64
-            radius: 32
-            color: AppTheme.isDark ? AppTheme.accentDim : complexPage.lightEmptyFill
-
-            Text {
-                anchors.centerIn: parent
-                text: "♪"
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 28
-                color: AppTheme.accent
-            }
-        }
-
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "没有找到相关歌曲"
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 14
-            color: AppTheme.textMuted
-        }
-
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "换个关键词试试吧"
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 12
-            color: AppTheme.textDim
-        }
+        iconSource: "qrc:/image/search_line.png"
+        title: "没有找到相关歌曲"
+        hint: "换个关键词试试吧"
     }
 
     ComplexSkeleton {

@@ -1,7 +1,10 @@
 import QtQuick
+import QtQuick.Controls
+import "../BasicConfig"
 import "../ToolWindow"
 
-// A round control of the desktop lyrics: a text or a white icon.
+// A round control of the desktop lyrics: a text or a white icon, named by
+// its tooltip.
 Rectangle {
     id: button
 
@@ -9,11 +12,19 @@ Rectangle {
     property string label
     property real labelSize: 12
     property string iconSource
+    property string toolTip
     property color normalColor: "#CC333333"
     property color hoverColor: "#EE555555"
     readonly property alias hovered: mouseArea.containsMouse
 
     signal clicked
+
+    Accessible.role: Accessible.Button
+    Accessible.name: toolTip !== "" ? toolTip : label
+    Accessible.onPressAction: button.clicked()
+    ToolTip.visible: hovered && toolTip !== ""
+    ToolTip.delay: AppTheme.toolTipDelay
+    ToolTip.text: toolTip
 
     width: 28 * uiScale
     height: 28 * uiScale

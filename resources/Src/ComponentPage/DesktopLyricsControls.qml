@@ -25,6 +25,7 @@ Grid {
 
     DesktopLyricsButton {
         objectName: "desktopLyricsZoomOut"
+        toolTip: "缩小字体"
         visible: !panel.locked
         uiScale: panel.uiScale
         label: "−"
@@ -48,6 +49,7 @@ Grid {
     }
     DesktopLyricsButton {
         objectName: "desktopLyricsZoomIn"
+        toolTip: "放大字体"
         visible: !panel.locked
         uiScale: panel.uiScale
         label: "+"
@@ -58,11 +60,13 @@ Grid {
         objectName: "desktopLyricsOrientation"
         visible: !panel.locked
         uiScale: panel.uiScale
-        label: panel.vertical ? "横" : "竖"
+        iconSource: panel.vertical ? "qrc:/image/horizontal.png" : "qrc:/image/vertical.png"
+        toolTip: panel.vertical ? "横排歌词" : "竖排歌词"
         onClicked: panel.toggleOrientation()
     }
     DesktopLyricsButton {
         objectName: "desktopLyricsPlay"
+        toolTip: panel.paused ? "播放" : "暂停"
         visible: !panel.locked
         uiScale: panel.uiScale
         iconSource: panel.paused ? "qrc:/image/play.png" : "qrc:/image/paused.png"
@@ -76,6 +80,7 @@ Grid {
     }
     DesktopLyricsButton {
         objectName: "desktopLyricsLock"
+        toolTip: "锁定歌词"
         visible: !panel.locked
         uiScale: panel.uiScale
         iconSource: "qrc:/image/lock_open.png"
@@ -83,6 +88,7 @@ Grid {
     }
     DesktopLyricsButton {
         objectName: "desktopLyricsUnlock"
+        toolTip: "解锁歌词"
         visible: panel.locked
         uiScale: panel.uiScale
         iconSource: "qrc:/image/lock_close.png"

@@ -63,24 +63,19 @@ Item {
             font.pixelSize: 13
             color: AppTheme.textMuted
         }
-        PillButton {
+        PlayAllButton {
             objectName: "favoritesPlayAll"
             anchors.verticalCenter: heading.verticalCenter
-            width: 100
-            height: 32
             visible: !page.together && page.songs.length > 0
-            text: "播放全部"
-            fontSize: 14
-            Accessible.role: Accessible.Button
             Accessible.name: "播放全部我喜欢的歌曲"
-            ToolTip.visible: hovered
-            ToolTip.text: "用我喜欢的歌曲替换播放列表并开始播放"
+            toolTip: "用我喜欢的歌曲替换播放列表并开始播放"
             onClicked: page.playAll()
         }
     }
 
-    RecentlyPlayedEmpty {
+    EmptyState {
         objectName: "favoritesEmpty"
+        iconSource: "qrc:/image/addlove.png"
         anchors.centerIn: parent
         visible: page.songs.length === 0
         title: "还没有喜欢的歌曲"
@@ -118,7 +113,6 @@ Item {
             cover: model.union_cover
             album: model.album_name
             duration: model.duration
-            windowWidth: page.windowWidth
             together: page.together
             roomAvailable: page.roomConnected
             liked: true

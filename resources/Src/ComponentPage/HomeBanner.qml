@@ -11,8 +11,6 @@ Rectangle {
     readonly property color gradientEnd: "#0f3460"
     readonly property color captionColor: "#aaaacc"
     readonly property color headlineColor: "#ffffff"
-    readonly property color buttonColor: "#e94560"
-    readonly property color buttonHoverColor: "#533483"
 
     signal playAll
 
@@ -56,16 +54,10 @@ Rectangle {
             color: banner.captionColor
         }
 
-        PillButton {
+        PlayAllButton {
             objectName: "bannerPlayButton"
             visible: banner.showPlayButton
-            width: 100
-            height: 34
-            idleColor: banner.buttonColor
-            hoverColor: banner.buttonHoverColor
-            text: "▶ 立即播放"
-            fontSize: 13
-            bold: true
+            text: "立即播放"
             onClicked: banner.playAll()
         }
     }

@@ -82,9 +82,17 @@ Item {
                 Row {
                     spacing: 10
 
+                    TintedIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 20
+                        height: 20
+                        source: "qrc:/image/liebiao.png"
+                        color: AppTheme.accent
+                    }
+
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "↑ 精选歌单"
+                        text: "精选歌单"
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 18
                         font.bold: true
@@ -160,12 +168,25 @@ Item {
                 width: parent.width
                 spacing: 12
 
-                Text {
-                    text: "✦ 热门推荐"
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 18
-                    font.bold: true
-                    color: AppTheme.textPrimary
+                Row {
+                    spacing: 10
+
+                    TintedIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 20
+                        height: 20
+                        source: "qrc:/image/jingxuan_xuanzhong.png"
+                        color: AppTheme.accent
+                    }
+
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "热门推荐"
+                        font.family: AppTheme.fontFamily
+                        font.pixelSize: 18
+                        font.bold: true
+                        color: AppTheme.textPrimary
+                    }
                 }
 
                 Grid {

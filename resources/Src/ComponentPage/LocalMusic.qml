@@ -89,6 +89,15 @@ Item {
         onQueryChanged: page.showRows()
     }
 
+    EmptyState {
+        objectName: "localMusicEmpty"
+        anchors.centerIn: parent
+        visible: page.songs.length === 0
+        iconSource: "qrc:/image/liebiao.png"
+        title: "播放列表是空的"
+        hint: "搜索或打开歌单，点击播放的歌曲会加入这里"
+    }
+
     ListView {
         id: list
         objectName: "localMusicList"
@@ -119,7 +128,6 @@ Item {
             cover: model.union_cover
             album: model.album_name
             duration: model.duration
-            windowWidth: page.windowWidth
             together: page.together
             current: !page.together && page.player !== null && model.place === page.player.currentIndex
             animate: page.windowShown && page.visible

@@ -19,50 +19,10 @@ Item {
     Row {
         spacing: 12
 
-        Rectangle {
+        PlayAllButton {
             objectName: "localMusicPlayAll"
-            width: 100
-            height: 35
-            radius: 17
-            color: playAllArea.containsMouse && toolbar.playAllEnabled ? AppTheme.accentHover : AppTheme.accent
-            opacity: toolbar.playAllEnabled ? 1.0 : 0.5
-
-            Behavior on color {
-                ColorAnimation {
-                    duration: AppTheme.animFast
-                }
-            }
-
-            Row {
-                anchors.centerIn: parent
-                spacing: 5
-
-                TintedIcon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 16
-                    height: 16
-                    source: "qrc:/image/play.png"
-                    color: AppTheme.textOnAccent
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: "播放全部"
-                    font.family: AppTheme.fontFamily
-                    font.pixelSize: 14
-                    color: AppTheme.textPrimary
-                }
-            }
-
-            MouseArea {
-                id: playAllArea
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: toolbar.playAllEnabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                onClicked: {
-                    if (toolbar.playAllEnabled)
-                        toolbar.playAllClicked()
-                }
-            }
+            enabled: toolbar.playAllEnabled
+            onClicked: toolbar.playAllClicked()
         }
 
         CircleIconButton {

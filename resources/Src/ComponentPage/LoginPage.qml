@@ -190,7 +190,7 @@ DialogFrame {
                     height: 42
                     radius: 12
                     color: dialog.cooldown > 0 ? AppTheme.textMuted
-                                               : (sendArea.containsMouse ? AppTheme.accentHover : AppTheme.accent)
+                                               : (sendArea.containsMouse ? AppTheme.accentFillHover : AppTheme.accentFill)
 
                     Text {
                         objectName: "sendCodeText"
@@ -230,7 +230,7 @@ DialogFrame {
                 height: 42
                 radius: 12
                 color: dialog.busy ? AppTheme.textMuted
-                                   : (loginArea.containsMouse ? AppTheme.accentHover : AppTheme.accent)
+                                   : (loginArea.containsMouse ? AppTheme.accentFillHover : AppTheme.accentFill)
 
                 Text {
                     objectName: "loginButtonText"

@@ -9,8 +9,9 @@ Rectangle {
     property alias textColor: label.color
     property alias fontSize: label.font.pixelSize
     property alias bold: label.font.bold
-    property color idleColor: AppTheme.accent
-    property color hoverColor: AppTheme.accentHover
+    readonly property alias implicitLabelWidth: label.implicitWidth
+    property color idleColor: AppTheme.accentFill
+    property color hoverColor: AppTheme.accentFillHover
     property int fadeMs: AppTheme.animFast
     readonly property alias hovered: mouseArea.containsMouse
 

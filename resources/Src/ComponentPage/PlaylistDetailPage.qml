@@ -21,8 +21,6 @@ Item {
     property string playlistCover: BasicConfig.playlistDetailCover
     property string playlistIntro: BasicConfig.playlistDetailIntro
 
-    readonly property color buttonColor: "#e94560"
-    readonly property color buttonHoverColor: "#533483"
 
     function loadTracks() {
         if (playlistId !== "" && recommend)
@@ -105,16 +103,9 @@ Item {
                 textFormat: Text.PlainText
             }
 
-            PillButton {
+            PlayAllButton {
                 objectName: "detailPlayAllButton"
                 visible: !detail.togetherMode
-                width: 100
-                height: 32
-                idleColor: detail.buttonColor
-                hoverColor: detail.buttonHoverColor
-                text: "▶ 播放全部"
-                fontSize: 12
-                bold: true
                 onClicked: detail.playAll()
             }
         }

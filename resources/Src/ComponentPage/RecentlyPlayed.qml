@@ -50,10 +50,13 @@ Item {
         }
     }
 
-    RecentlyPlayedEmpty {
+    EmptyState {
         objectName: "recentEmpty"
         anchors.centerIn: parent
         visible: page.songs.length === 0
+        iconSource: "qrc:/image/zuijinbofang.png"
+        title: "还没有播放记录"
+        hint: "播放过的歌曲会出现在这里"
     }
 
     ListView {
@@ -87,7 +90,6 @@ Item {
             cover: model.union_cover
             album: model.album_name
             duration: model.duration
-            windowWidth: page.windowWidth
             together: page.together
             roomAvailable: page.roomConnected
             liked: page.favorites !== null && page.favorites.hashes.indexOf(model.songhash) >= 0

@@ -20,11 +20,11 @@ Rectangle {
         orientation: Gradient.Horizontal
         GradientStop {
             position: 0
-            color: button.hovered ? AppTheme.accentHover : AppTheme.accent
+            color: button.hovered ? AppTheme.accentFillHover : AppTheme.accentFill
         }
         GradientStop {
             position: 1
-            color: button.hovered ? AppTheme.accent : AppTheme.accentHover
+            color: button.hovered ? AppTheme.accentFill : AppTheme.accentFillHover
         }
     }
 

@@ -54,7 +54,7 @@ Item {
         width: 70
         height: 36
         radius: height / 2
-        color: sendArea.containsMouse ? AppTheme.accentHover : AppTheme.accent
+        color: sendArea.containsMouse ? AppTheme.accentFillHover : AppTheme.accentFill
 
         Behavior on color {
             ColorAnimation {

@@ -48,7 +48,7 @@ Column {
         width: 180
         height: 46
         radius: height / 2
-        color: loginArea.containsMouse ? AppTheme.accentHover : AppTheme.accent
+        color: loginArea.containsMouse ? AppTheme.accentFillHover : AppTheme.accentFill
 
         Behavior on color {
             ColorAnimation {

@@ -23,7 +23,7 @@ T.Button {
     background: Rectangle {
         radius: height / 2
         color: button.danger ? (button.hovered ? AppTheme.dangerHover : AppTheme.errorColor)
-                             : button.selected ? AppTheme.accent
+                             : button.selected ? AppTheme.accentFill
                              : button.hovered ? AppTheme.bgCardHover : AppTheme.bgCard
         border.width: button.visualFocus ? 2 : 1
         border.color: button.visualFocus ? AppTheme.borderFocus

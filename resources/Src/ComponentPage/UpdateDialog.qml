@@ -16,7 +16,6 @@ DialogFrame {
     // Why the check the user asked for failed; "" after a check that answered.
     property string checkError: ""
 
-    readonly property color textOnAccent: "#FFFFFF"
     readonly property bool downloadingState: state_ === "downloading"
     readonly property bool checkFailed: checkError !== ""
 
@@ -157,7 +156,9 @@ DialogFrame {
             objectName: "versionRow"
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: AppTheme.spacingSmall
-            visible: dialog.hasUpdate
+            // Only a change of version is worth an arrow.
+            visible: dialog.hasUpdate && dialog.updater !== null
+                     && dialog.updater.latestVersion !== dialog.updater.currentVersion
 
             Text {
                 text: dialog.updater ? dialog.updater.currentVersion : ""
@@ -202,6 +203,7 @@ DialogFrame {
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
+                visible: notesBox.visible
                 text: "当前版本更新内容"
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
@@ -210,9 +212,11 @@ DialogFrame {
         }
 
         Rectangle {
+            id: notesBox
+            objectName: "releaseNotesBox"
             width: parent.width
             height: Math.min(notes.implicitHeight + 2 * AppTheme.spacingSmall, 120)
-            visible: !dialog.checkFailed
+            visible: !dialog.checkFailed && notes.text.trim() !== ""
             radius: AppTheme.radiusSmall
             color: AppTheme.iconButtonHover
             clip: true
@@ -307,10 +311,10 @@ DialogFrame {
                 objectName: "primaryButton"
                 width: 130
                 text: dialog.primaryText()
-                textColor: dialog.hasUpdate ? dialog.textOnAccent : AppTheme.textSecondary
+                textColor: dialog.hasUpdate ? AppTheme.textOnAccent : AppTheme.textSecondary
                 textWeight: Font.Medium
-                idleColor: !dialog.hasUpdate ? AppTheme.iconButtonHover : dialog.downloadingState ? AppTheme.textMuted : AppTheme.accent
-                hoverColor: !dialog.hasUpdate ? AppTheme.bgCardHover : dialog.downloadingState ? AppTheme.textMuted : AppTheme.accentHover
+                idleColor: !dialog.hasUpdate ? AppTheme.iconButtonHover : dialog.downloadingState ? AppTheme.textMuted : AppTheme.accentFill
+                hoverColor: !dialog.hasUpdate ? AppTheme.bgCardHover : dialog.downloadingState ? AppTheme.textMuted : AppTheme.accentFillHover
                 onClicked: dialog.primaryClicked()
             }
         }

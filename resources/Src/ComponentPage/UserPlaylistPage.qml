@@ -221,30 +221,17 @@ Item {
         }
     }
 
-    Column {
+    EmptyState {
         objectName: "loginInvitation"
         anchors.centerIn: parent
-        spacing: 16
         visible: !page.loggedIn
-
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "请先登录查看歌单"
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 16
-            color: AppTheme.textMuted
-        }
-
-        PillButton {
-            objectName: "goLoginButton"
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: 120
-            height: 36
-            radius: 12
-            text: "去登录"
-            fontSize: 14
-            onClicked: loginPopup.open() // qmllint disable unqualified
-        }
+        prominent: true
+        iconSource: "qrc:/image/liebiao.png"
+        title: "请先登录查看歌单"
+        hint: "登录酷狗账号后，你创建和收藏的歌单会出现在这里"
+        actionText: "去登录"
+        actionName: "goLoginButton"
+        onActionClicked: loginPopup.open() // qmllint disable unqualified
     }
 
     UserPlaylistListView {

@@ -92,43 +92,11 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 12
 
-            Rectangle {
+            PlayAllButton {
                 objectName: "playAllButton"
                 // The room decides what plays in together mode.
                 visible: !view.page.togetherMode
-                width: 100
-                height: 35
-                radius: 17
-                color: playAllArea.containsMouse ? AppTheme.accentHover : AppTheme.accent
-
-                Row {
-                    anchors.centerIn: parent
-                    spacing: 6
-
-                    TintedIcon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 16
-                        height: 16
-                        source: "qrc:/image/play.png"
-                        color: AppTheme.textOnAccent
-                    }
-
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: "播放全部"
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 14
-                        color: AppTheme.textOnAccent
-                    }
-                }
-
-                MouseArea {
-                    id: playAllArea
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: view.page.playAll()
-                }
+                onClicked: view.page.playAll()
             }
 
             Text {
@@ -170,7 +138,6 @@ Item {
             width: view.width * 0.92
             number: index + 1
             song: view.page.filteredSongs[index] || ({})
-            pageWidth: view.width
             togetherMode: view.page.togetherMode
             playing: view.page.playingHash !== "" && song.hash === view.page.playingHash
             onPlayNow: view.page.playNow(song)

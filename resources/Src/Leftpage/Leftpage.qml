@@ -45,7 +45,7 @@ Item {
             width: leftpage.entryWidth
             index: 0
             iconSource: "qrc:/image/jingxuan_xuanzhong.png"
-            label: "Lumeo精选"
+            label: "Mirelo精选"
             selected: leftpage.currentIndex === index
             onActivated: leftpage.select(index, "qrc:/Src/ComponentPage/HomePage.qml")
         }

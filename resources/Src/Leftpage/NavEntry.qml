@@ -20,7 +20,7 @@ Rectangle {
 
     height: 44
     radius: AppTheme.radiusMedium
-    color: selected ? AppTheme.accent : (hovered ? AppTheme.bgNavHover : AppTheme.bgSidebar)
+    color: selected ? AppTheme.accentFill : (hovered ? AppTheme.bgNavHover : AppTheme.bgSidebar)
     scale: hovered && !selected ? 1.03 : 1.0
 
     Behavior on color {
@@ -43,7 +43,7 @@ Rectangle {
         width: 20
         height: 20
         source: entry.iconSource
-        color: entry.selected ? AppTheme.iconActive : AppTheme.iconNav
+        color: entry.selected ? AppTheme.textOnAccent : AppTheme.iconNav
     }
 
     Text {
@@ -53,7 +53,7 @@ Rectangle {
         text: entry.label
         font.family: AppTheme.fontFamily
         font.pixelSize: 14
-        color: entry.selected ? AppTheme.textPrimary : AppTheme.textSecondary
+        color: entry.selected ? AppTheme.textOnAccent : AppTheme.textSecondary
     }
 
     MouseArea {

@@ -1,5 +1,6 @@
 import QtQuick
 import "../BasicConfig"
+import "../ToolWindow"
 
 // Starts an update check by hand; shows the running version.
 Rectangle {
@@ -27,10 +28,11 @@ Rectangle {
         anchors.centerIn: parent
         spacing: AppTheme.spacingSmall
 
-        Text {
+        TintedIcon {
             anchors.verticalCenter: parent.verticalCenter
-            text: "↻"
-            font.pixelSize: 14
+            width: 14
+            height: 14
+            source: "qrc:/image/shuaxin.png"
             color: AppTheme.textSecondary
         }
         Text {

@@ -47,8 +47,12 @@ Item {
 
         Rectangle {
             objectName: "playingPlay"
+            readonly property string toolTip: controls.paused ? "播放" : "暂停"
             Accessible.role: Accessible.Button
-            Accessible.name: controls.paused ? "播放" : "暂停"
+            Accessible.name: toolTip
+            ToolTip.visible: playArea.containsMouse
+            ToolTip.delay: AppTheme.toolTipDelay
+            ToolTip.text: toolTip + "  Space"
             Accessible.onPressAction: controls.playClicked()
             anchors.verticalCenter: parent.verticalCenter
             width: 44
@@ -68,6 +72,7 @@ Item {
 
             MouseArea {
                 id: playArea
+                hoverEnabled: true
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: controls.playClicked()

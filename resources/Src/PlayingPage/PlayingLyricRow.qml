@@ -15,6 +15,9 @@ Item {
     property int charIndex: -1
     property real charProgress: 0
     property color accent: "#FF6B6B"
+    // The words of the current line still to be sung, and those sung.
+    readonly property color unsungColour: "#B4B4BC"
+    readonly property color sungColour: PlayerFormat.sungColour(accent, unsungColour)
 
     readonly property real ratio: current ? PlayerFormat.sungRatio(charIndex, charProgress, charCount, text) : 0
 
@@ -34,7 +37,7 @@ Item {
         font.family: AppTheme.fontFamily
         font.pixelSize: row.current ? 20 : 16
         font.bold: row.current
-        color: "#dddddd"
+        color: row.current ? row.unsungColour : "#dddddd"
     }
 
     Item {
@@ -55,7 +58,7 @@ Item {
             fontSizeMode: Text.HorizontalFit
             minimumPixelSize: 10
             font: base.font
-            color: row.accent
+            color: row.sungColour
         }
     }
 }

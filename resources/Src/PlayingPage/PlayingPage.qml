@@ -161,7 +161,8 @@ Rectangle {
     PlayingLyricList {
         id: lyrics
         objectName: "playingLyrics"
-        x: songColumn.x + songColumn.width + 0.02 * page.width
+        // Centred in the room right of the song's column.
+        x: songColumn.x + songColumn.width + (page.width - songColumn.x - songColumn.width - width) / 2
         y: 160
         width: 0.32 * page.width
         height: page.height - y - 0.2 * page.windowHeight
@@ -170,6 +171,22 @@ Rectangle {
         charIndex: page.player ? page.player.lyricCharIndex : -1
         charProgress: page.player ? page.player.lyricCharProgress : 0
         accent: page.accent
+    }
+
+    Text {
+        objectName: "playingNoLyrics"
+        x: lyrics.x
+        y: lyrics.y
+        width: lyrics.width
+        height: lyrics.height
+        visible: lyrics.count === 0 && page.player !== null && page.player.currentSonghash !== ""
+                 && !page.player.isBuffering
+        text: "暂无歌词"
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 18
+        color: "#B4B4BC"
     }
 
     PlayingBuffering {

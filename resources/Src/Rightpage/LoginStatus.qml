@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import "../BasicConfig"
 import "../ToolWindow"
 import "../ComponentPage"
@@ -68,8 +69,12 @@ Row {
     Rectangle {
         id: avatarButton
         objectName: "avatarButton"
+        readonly property string toolTip: "账号"
         Accessible.role: Accessible.Button
-        Accessible.name: "账号"
+        Accessible.name: toolTip
+        ToolTip.visible: avatarArea.containsMouse
+        ToolTip.delay: AppTheme.toolTipDelay
+        ToolTip.text: toolTip
         anchors.verticalCenter: parent.verticalCenter
         width: 28
         height: 28

@@ -183,8 +183,12 @@ Item {
         Item {
             id: iconArea
             objectName: "searchIconArea"
+            readonly property string toolTip: "搜索"
             Accessible.role: Accessible.Button
-            Accessible.name: "搜索"
+            Accessible.name: toolTip
+            ToolTip.visible: searchIconMouse.containsMouse
+            ToolTip.delay: AppTheme.toolTipDelay
+            ToolTip.text: toolTip + "  Ctrl+F"
             width: 36
             height: parent.height
 
@@ -197,7 +201,9 @@ Item {
             }
 
             MouseArea {
+                id: searchIconMouse
                 anchors.fill: parent
+                hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
                 onPressed: {
                     field.forceActiveFocus()

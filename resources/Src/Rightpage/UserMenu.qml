@@ -219,7 +219,7 @@ Popup {
             objectName: "menuBirthday"
             width: menu.availableWidth
             visible: menu.detail !== null && text !== ""
-            icon: "qrc:/image/geci.png"
+            icon: "qrc:/image/calendar.png"
             text: menu.field("birthday")
         }
 

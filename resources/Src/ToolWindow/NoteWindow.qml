@@ -48,7 +48,9 @@ DialogFrame {
     objectName: "noticeWindow"
     accentOutline: true
     width: 280
-    height: mode === modeLoading ? 150 : 120
+    // As tall as what it shows: a long message or the error's button never
+    // reaches past the border.
+    height: noticeContent.implicitHeight + 2 * AppTheme.spacingXL
     closePolicy: mode === modeLoading ? Popup.NoAutoClose : Popup.CloseOnPressOutside
 
     onClosed: autoCloseTimer.stop()
@@ -66,6 +68,7 @@ DialogFrame {
         anchors.fill: parent
 
         Column {
+            id: noticeContent
             anchors.centerIn: parent
             spacing: AppTheme.spacingMedium
 
@@ -85,7 +88,7 @@ DialogFrame {
                     size: 36
                     fillColor: AppTheme.errorColorDim
                     markColor: AppTheme.errorColor
-                    mark: "✕"
+                    markSource: "qrc:/image/close_line.png"
                     markPixelSize: 16
                 }
 
@@ -96,7 +99,7 @@ DialogFrame {
                     size: 36
                     fillColor: AppTheme.successColorDim
                     markColor: AppTheme.successColor
-                    mark: "✓"
+                    markSource: "qrc:/image/check.png"
                     markPixelSize: 18
 
                     NumberAnimation on scale {
@@ -130,7 +133,7 @@ DialogFrame {
                 width: 90
                 height: 32
                 radius: AppTheme.radiusSmall
-                color: confirmArea.containsMouse ? AppTheme.accentHover : AppTheme.accent
+                color: confirmArea.containsMouse ? AppTheme.accentFillHover : AppTheme.accentFill
 
                 Behavior on color {
                     ColorAnimation {

@@ -1,13 +1,13 @@
 import QtQuick
 
-// A round badge with one sign in it (✓ or ✕).
+// A round badge with one sign in it: a tick or a cross from the icon set.
 Rectangle {
     id: badge
 
     property int size: 36
     property color fillColor
     property color markColor
-    property string mark
+    property url markSource
     property int markPixelSize: 16
 
     width: size
@@ -17,11 +17,11 @@ Rectangle {
     border.width: 1.5
     border.color: markColor
 
-    Text {
+    TintedIcon {
         anchors.centerIn: parent
-        text: badge.mark
-        font.pixelSize: badge.markPixelSize
-        font.bold: true
+        width: badge.markPixelSize
+        height: badge.markPixelSize
+        source: badge.markSource
         color: badge.markColor
     }
 }

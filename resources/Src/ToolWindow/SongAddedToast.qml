@@ -68,7 +68,7 @@ Item {
             size: 24
             fillColor: AppTheme.successColorDim
             markColor: AppTheme.successColor
-            mark: "✓"
+            markSource: "qrc:/image/check.png"
             markPixelSize: 14
         }
 

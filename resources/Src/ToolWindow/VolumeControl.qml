@@ -29,7 +29,9 @@ Item {
     Accessible.onPressAction: popup.open()
     ToolTip.visible: hovered && !popup.visible
     ToolTip.delay: 500
-    ToolTip.text: (muted ? "音量（静音）" : "音量 " + volume + "%") + "，滚轮或 Ctrl + ↑ / ↓ 调节，Ctrl + M 静音"
+    ToolTip.text: toolTip
+    readonly property string toolTip: (muted ? "音量（静音）" : "音量 " + volume + "%")
+                                      + "，滚轮或 Ctrl + ↑ / ↓ 调节，Ctrl + M 静音"
 
     // The low level shows the speaker with its inner wave only.
     Item {
