@@ -137,13 +137,28 @@ void TestTheme::emptyMessagesShowDefaults()
     QVERIFY(notice()->property("visible").toBool());
     QCOMPARE(notice()->property("mode").toString(), mode);
     QCOMPARE(noticeText(), text);
-    QCOMPARE(notice()->property("height").toReal(),
-             mode == QLatin1String("loading") ? 150.0 : 120.0);
-    QCOMPARE(m_ui.find(QStringLiteral("noticeConfirmButton"))->property("visible").toBool(),
-             mode == QLatin1String("error"));
+    auto *confirm = qobject_cast<QQuickItem *>(m_ui.find(QStringLiteral("noticeConfirmButton")));
+    auto *message = qobject_cast<QQuickItem *>(m_ui.find(QStringLiteral("noticeMessage")));
+    QVERIFY(confirm && message);
+    QCOMPARE(confirm->property("visible").toBool(), mode == QLatin1String("error"));
+    // The notice holds what it shows, however long the message: the message
+    // and the button end above its lower border.
+    auto *frame = notice()->property("contentItem").value<QQuickItem *>();
+    QVERIFY(frame);
+    const auto fits = [&] {
+        for (QQuickItem *part : { message, confirm }) {
+            const qreal bottom = part->mapToItem(frame, QPointF(0, part->height())).y();
+            if (part->isVisible() && bottom > notice()->property("height").toReal() - 8)
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(fits());
 
     m_ui.eval(QStringLiteral("loadingToast.%1('网络不可用')").arg(call));
     QCOMPARE(noticeText(), QStringLiteral("网络不可用"));
+    m_ui.eval(QStringLiteral("loadingToast.%1('%2')").arg(call, QString(60, QChar(0x7F51))));
+    QTRY_VERIFY(fits());
     closeNotice();
 }
 
