@@ -28,7 +28,7 @@ Column {
 
         TintedIcon {
             anchors.centerIn: parent
-            width: parent.width * 0.45
+            width: Math.round(parent.width * 0.45)
             height: width
             source: empty.iconSource
             color: AppTheme.accent
