@@ -109,11 +109,13 @@ void PlaybackSettings::load()
     if (object.value(volumeKey).isDouble())
         m_volume = qBound(0, object.value(volumeKey).toInt(), 100);
     m_muted = object.value(mutedKey).toBool(false);
+    // A value near an offered speed stands for that speed, never for itself.
     const double speed = object.value(speedKey).toDouble(1.0);
     const QList<double> offered = speeds();
-    if (std::any_of(offered.cbegin(), offered.cend(),
-                    [speed](double entry) { return sameSpeed(entry, speed); }))
-        m_speed = speed;
+    const auto match = std::find_if(offered.cbegin(), offered.cend(),
+                                    [speed](double entry) { return sameSpeed(entry, speed); });
+    if (match != offered.cend())
+        m_speed = *match;
     const int mode = object.value(playModeKey).toInt(PlayOrder::ListLoop);
     if (mode >= 0 && mode < PlayOrder::modeCount)
         m_playMode = static_cast<PlayOrder::Mode>(mode);

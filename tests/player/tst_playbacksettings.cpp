@@ -24,6 +24,8 @@ private slots:
     void limits();
     void volumeReachesTheOutput_data();
     void volumeReachesTheOutput();
+    void storedSpeedIsAnOfferedOne_data();
+    void storedSpeedIsAnOfferedOne();
     void speedIsTheRoomsInTogetherMode();
     void controllerSurvivesRestart();
 
@@ -154,6 +156,26 @@ void TestPlaybackSettings::volumeReachesTheOutput()
     player.setMuted(false);
     if (volume > 0)
         QVERIFY(player.mediaPlayer()->audioOutput()->volume() > 0.0f);
+}
+
+void TestPlaybackSettings::storedSpeedIsAnOfferedOne_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<double>("speed");
+    QTest::addRow("offered") << QByteArray(R"({"speed":1.5})") << 1.5;
+    // Found by fuzzing: a speed a hair off an offered one was kept as it stood.
+    QTest::addRow("a hair above") << QByteArray(R"({"volume": 6,"speed":1.251})") << 1.25;
+    QTest::addRow("a hair below") << QByteArray(R"({"speed":0.7499})") << 0.75;
+}
+
+void TestPlaybackSettings::storedSpeedIsAnOfferedOne()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(double, speed);
+    writeFile(file);
+    const PlaybackSettings settings;
+    QVERIFY(PlaybackSettings::speeds().contains(settings.speed()));
+    QCOMPARE(settings.speed(), speed);
 }
 
 void TestPlaybackSettings::speedIsTheRoomsInTogetherMode()
