@@ -45,6 +45,7 @@ set(MIRELO_QML_FILES
   Src/ComponentPage/PlaylistTrackRow.qml
   Src/ComponentPage/RecentlyPlayed.qml
   Src/ComponentPage/EmptyState.qml
+  Src/ComponentPage/PageHeader.qml
   Src/ComponentPage/RecentlyPlayedRow.qml
   Src/ComponentPage/RoomActionEntry.qml
   Src/ComponentPage/RoomAvatar.qml

@@ -19,7 +19,7 @@ public:
 private slots:
     void countAndDurationTexts_data();
     void countAndDurationTexts();
-    void headerShowsKeywordCountAndGoesBack();
+    void headerShowsKeywordAndCount();
     void skeletonCoversTheFirstPageOnly();
     void pagingSendsOneRequestWhileLoading();
     void emptyStateAfterSearchWithoutResults();
@@ -92,18 +92,11 @@ void TestSearchResults::countAndDurationTexts()
     QCOMPARE(result.toString(), text);
 }
 
-void TestSearchResults::headerShowsKeywordCountAndGoesBack()
+void TestSearchResults::headerShowsKeywordAndCount()
 {
     searchFor(QStringLiteral("集"));
     QTRY_COMPARE(m_ui->text(QStringLiteral("resultCount")), QStringLiteral("45首"));
     QCOMPARE(m_ui->text(QStringLiteral("resultKeyword")), QStringLiteral("集"));
-
-    m_ui->eval(
-        QStringLiteral("BasicConfig.previousPageUrl = 'qrc:/Src/ComponentPage/HomePage.qml'"));
-    m_ui->click(QStringLiteral("resultBackButton"));
-    QCOMPARE(m_ui->eval(QStringLiteral("root.pushes")).toStringList(),
-             QStringList { QStringLiteral("qrc:/Src/ComponentPage/HomePage.qml") });
-    QCOMPARE(m_ui->eval(QStringLiteral("root.indexes")).toList(), QVariantList { 0 });
 }
 
 void TestSearchResults::skeletonCoversTheFirstPageOnly()

@@ -108,8 +108,11 @@ void TestUserPlaylists::openPlaylist(int row)
 
 void TestUserPlaylists::goBack()
 {
-    m_ui->click(QStringLiteral("tracksBackButton"));
+    // The top bar's back button steps out of the tracks first.
+    QVERIFY(m_ui->eval(QStringLiteral("BasicConfig.pageHoldsBack")).toBool());
+    m_ui->eval(QStringLiteral("BasicConfig.goBack()"));
     QTRY_VERIFY(!inDetail());
+    QVERIFY(!m_ui->eval(QStringLiteral("BasicConfig.pageHoldsBack")).toBool());
 }
 
 void TestUserPlaylists::tracksAreNormalised_data()

@@ -16,7 +16,7 @@ private slots:
     void startsAtHome();
     void pushingThePageOnTopChangesNothing();
     void detailThenFirstEntryLeavesBackToDetail();
-    void basicConfigGoBackPushesPreviousPage();
+    void oneBackStepsOutOfThePageFirst();
     void backOnEmptyStackDoesNothing();
     void pageKeepsItsStateWhenShownAgain();
     void leftPaneFollowsIndexChange_data();
@@ -139,30 +139,36 @@ void TestNavigation::detailThenFirstEntryLeavesBackToDetail()
     QTRY_COMPARE(loaderOf(detail)->property("opacity").toReal(), 1.0);
 }
 
-void TestNavigation::basicConfigGoBackPushesPreviousPage()
+void TestNavigation::oneBackStepsOutOfThePageFirst()
 {
     const QString result = pageUrl("SearchresultPage");
     m_ui.click(m_ui.findItem(QStringLiteral("navEntry3")));
     QSignalSpy searched(m_ui.object(QStringLiteral("BasicConfig")), SIGNAL(searchKeywordchange()));
     m_ui.eval(QStringLiteral("BasicConfig.pushsearchsongPage(BasicConfig.searchResultPageUrl)"));
-    m_ui.eval(QStringLiteral("BasicConfig.indexchange(-1)"));
     QCOMPARE(searched.count(), 1);
     QCOMPARE(overlay(), result);
-    QCOMPARE(currentIndex(), -1);
     const QStringList before = navStack();
 
-    // The result page's own back button: pushes the page it was left for and
-    // selects the first entry, whatever was selected before.
-    m_ui.eval(QStringLiteral("BasicConfig.goBack()"));
-    QCOMPARE(navStack(), before + QStringList { pageUrl("UserPlaylistPage") });
-    QCOMPARE(overlay(), pageUrl("UserPlaylistPage"));
-    QCOMPARE(currentIndex(), 0);
-    QCOMPARE(m_ui.eval(QStringLiteral("BasicConfig.previousPageUrl")).toString(), result);
-
-    // The top bar's back button then leads to the result page again.
-    m_ui.click(m_ui.findItem(QStringLiteral("backButton")));
+    // A page inside a level of its own (a playlist's tracks) is asked first,
+    // and the pages stay as they are.
+    QSignalSpy pageBack(m_ui.object(QStringLiteral("BasicConfig")), SIGNAL(pageBackRequested()));
+    m_ui.eval(QStringLiteral("BasicConfig.pageHoldsBack = true"));
+    QQuickItem *back = m_ui.findItem(QStringLiteral("backButton"));
+    m_ui.click(back);
+    QCOMPARE(pageBack.count(), 1);
     QCOMPARE(navStack(), before);
     QCOMPARE(overlay(), result);
+
+    // Otherwise the button and BasicConfig.goBack() both return to the page
+    // shown before.
+    m_ui.eval(QStringLiteral("BasicConfig.pageHoldsBack = false"));
+    m_ui.eval(QStringLiteral("BasicConfig.goBack()"));
+    QCOMPARE(navStack(), before.mid(0, before.size() - 1));
+    QCOMPARE(overlay(), pageUrl("UserPlaylistPage"));
+    m_ui.click(back);
+    QCOMPARE(pageBack.count(), 1);
+    QVERIFY(navStack().isEmpty());
+    QCOMPARE(overlay(), QString());
 }
 
 void TestNavigation::backOnEmptyStackDoesNothing()

@@ -13,7 +13,8 @@ QtObject {
 
     property string searchKeyword: ""
     property string previousPageUrl: ""
-    property int previousIndex: 0
+    // True while the page shown is inside a level of its own.
+    property bool pageHoldsBack: false
     property string playlistDetailId: ""
     property string playlistDetailName: ""
     property string playlistDetailCover: ""
@@ -26,6 +27,8 @@ QtObject {
     signal notice_error(string errormessages)
     signal songAdded(string songname)
     signal bkanAreaClicked
+    signal backRequested
+    signal pageBackRequested
     // The search box takes the keyboard (Ctrl+F).
     signal searchFocusRequested
 
@@ -37,11 +40,14 @@ QtObject {
         pushPage(playlistDetailPageUrl)
     }
 
+    // The one way back, the top bar's back button: a page showing a level of
+    // its own (a playlist's tracks) steps out of it first, otherwise the
+    // right pane returns to the page shown before.
     function goBack() {
-        if (previousPageUrl !== "") {
-            pushPage(previousPageUrl)
-            indexchange(previousIndex)
-        }
+        if (pageHoldsBack)
+            pageBackRequested()
+        else
+            backRequested()
     }
 
     function emitSongAdded(songname) {

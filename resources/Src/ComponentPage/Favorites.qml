@@ -12,9 +12,7 @@ Item {
     readonly property var player: typeof playlistmanager !== "undefined" ? playlistmanager : null
     readonly property var room: typeof websocket !== "undefined" ? websocket : null
     readonly property var favorites: typeof favoriteSongs !== "undefined" ? favoriteSongs : null
-    readonly property var mainWindow: typeof root !== "undefined" ? root : null
 
-    readonly property real windowWidth: mainWindow ? mainWindow.width : width
     readonly property bool together: player !== null && player.type === 1
     readonly property bool roomConnected: room !== null && room.connected === true
     readonly property var songs: favorites ? favorites.songs : []
@@ -41,31 +39,15 @@ Item {
         id: rows
     }
 
-    Row {
+    PageHeader {
         id: header
-        x: 0.025 * page.windowWidth
-        y: 16
-        spacing: AppTheme.spacingMedium
+        title: "我喜欢"
+        countName: "favoritesCount"
+        count: page.songs.length + "首"
 
-        Text {
-            id: heading
-            text: "我喜欢"
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 22
-            font.bold: true
-            color: AppTheme.textPrimary
-        }
-        Text {
-            objectName: "favoritesCount"
-            anchors.baseline: heading.baseline
-            text: page.songs.length + "首"
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 13
-            color: AppTheme.textMuted
-        }
         PlayAllButton {
             objectName: "favoritesPlayAll"
-            anchors.verticalCenter: heading.verticalCenter
+            anchors.verticalCenter: parent.verticalCenter
             visible: !page.together && page.songs.length > 0
             Accessible.name: "播放全部我喜欢的歌曲"
             toolTip: "用我喜欢的歌曲替换播放列表并开始播放"

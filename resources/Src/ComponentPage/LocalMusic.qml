@@ -51,29 +51,12 @@ Item {
         id: rows
     }
 
-    Row {
+    PageHeader {
         id: header
-        x: 0.03 * page.windowWidth
-        y: 25
-        spacing: 10
-
-        Text {
-            id: heading
-            text: "播放列表"
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 24
-            font.bold: true
-            color: AppTheme.textPrimary
-        }
-        Text {
-            objectName: "localMusicCount"
-            anchors.baseline: heading.baseline
-            // The active list's size: the room's list in together mode.
-            text: "共" + (page.player ? (page.together ? page.player.togetherplaylist.length : page.player.playlistcount) : 0) + "首"
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 13
-            color: AppTheme.textDim
-        }
+        title: "播放列表"
+        countName: "localMusicCount"
+        // The active list's size: the room's list in together mode.
+        count: "共" + (page.player ? (page.together ? page.player.togetherplaylist.length : page.player.playlistcount) : 0) + "首"
     }
 
     LocalMusicToolbar {

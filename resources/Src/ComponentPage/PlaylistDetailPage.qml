@@ -47,24 +47,11 @@ Item {
         height: 150 - 10
         spacing: 15
 
-        CircleIconButton {
-            objectName: "detailBackButton"
-            toolTip: "返回"
-            anchors.verticalCenter: parent.verticalCenter
-            width: 36
-            height: 36
-            hoverColor: AppTheme.bgCard
-            iconSource: "qrc:/image/left_line.png"
-            iconSize: 18
-            iconColor: AppTheme.textPrimary
-            onClicked: BasicConfig.goBack()
-        }
-
         RoundedImage {
             anchors.verticalCenter: parent.verticalCenter
             width: 110
             height: 110
-            radius: 12
+            radius: AppTheme.radiusMedium
             decodeSize: 220
             mipmap: true
             placeholderColor: AppTheme.bgCard
@@ -73,7 +60,7 @@ Item {
 
         Column {
             anchors.verticalCenter: parent.verticalCenter
-            width: header.width - 36 - 110 - 2 * header.spacing
+            width: header.width - 110 - header.spacing
             spacing: 8
 
             Text {

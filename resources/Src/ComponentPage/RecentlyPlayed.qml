@@ -10,9 +10,7 @@ Item {
     readonly property var player: typeof playlistmanager !== "undefined" ? playlistmanager : null
     readonly property var room: typeof websocket !== "undefined" ? websocket : null
     readonly property var favorites: typeof favoriteSongs !== "undefined" ? favoriteSongs : null
-    readonly property var mainWindow: typeof root !== "undefined" ? root : null
 
-    readonly property real windowWidth: mainWindow ? mainWindow.width : width
     readonly property bool together: player !== null && player.type === 1
     readonly property bool roomConnected: room !== null && room.connected === true
     readonly property var songs: player ? player.recentPlaylist : []
@@ -26,28 +24,11 @@ Item {
         id: rows
     }
 
-    Row {
+    PageHeader {
         id: header
-        x: 0.025 * page.windowWidth
-        y: 16
-        spacing: AppTheme.spacingMedium
-
-        Text {
-            id: heading
-            text: "最近播放"
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 22
-            font.bold: true
-            color: AppTheme.textPrimary
-        }
-        Text {
-            objectName: "recentCount"
-            anchors.baseline: heading.baseline
-            text: page.songs.length + "首"
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 13
-            color: AppTheme.textMuted
-        }
+        title: "最近播放"
+        countName: "recentCount"
+        count: page.songs.length + "首"
     }
 
     EmptyState {

@@ -1,10 +1,9 @@
 import QtQuick
 import "../BasicConfig"
-import "../ToolWindow"
 import "Formats.js" as Formats
 
-// The search result page: keyword, result count and a back button above the
-// paged result list.
+// The search result page: keyword and result count above the paged result
+// list.
 Item {
     id: page
 
@@ -12,44 +11,13 @@ Item {
 
     objectName: "SearchresultPage"
 
-    Row {
+    PageHeader {
         id: header
-        x: page.width * 0.025
-        y: 16
-        height: 36
-        spacing: 10
-
-        Text {
-            objectName: "resultKeyword"
-            anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, page.width * 0.6)
-            elide: Text.ElideRight
-            text: BasicConfig.searchKeyword
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 22
-            font.bold: true
-            color: AppTheme.textPrimary
-            textFormat: Text.PlainText
-        }
-
-        Text {
-            objectName: "resultCount"
-            anchors.verticalCenter: parent.verticalCenter
-            text: Formats.songCount(page.search ? page.search.total : 0)
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 13
-            color: AppTheme.textMuted
-        }
-
-        CircleIconButton {
-            objectName: "resultBackButton"
-            toolTip: "返回"
-            anchors.verticalCenter: parent.verticalCenter
-            iconSource: "qrc:/image/left_line.png"
-            iconSize: 14
-            iconColor: AppTheme.iconDefault
-            onClicked: BasicConfig.goBack()
-        }
+        title: BasicConfig.searchKeyword
+        titleName: "resultKeyword"
+        titleMaxWidth: page.width * 0.6
+        count: Formats.songCount(page.search ? page.search.total : 0)
+        countName: "resultCount"
     }
 
     ComplexPage {

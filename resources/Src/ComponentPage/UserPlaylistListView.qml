@@ -41,17 +41,12 @@ Item {
         // qmllint disable unqualified
         header: Column {
             width: ListView.view.width
-            topPadding: 20
+            topPadding: AppTheme.spacingLarge
             bottomPadding: 4
             spacing: 4
 
-            Text {
-                x: view.width * 0.04
-                text: "我的歌单"
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 24
-                font.bold: true
-                color: AppTheme.textPrimary
+            PageHeader {
+                title: "我的歌单"
             }
 
             Text {

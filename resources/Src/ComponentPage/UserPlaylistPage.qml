@@ -142,6 +142,24 @@ Item {
             loadPlaylists()
     }
 
+    // While a playlist's tracks are shown, the top bar's back button returns
+    // to the list of playlists.
+    Binding {
+        target: BasicConfig
+        property: "pageHoldsBack"
+        value: page.viewState === "detail"
+        when: page.visible && page.enabled
+    }
+
+    Connections {
+        target: BasicConfig
+        enabled: page.visible && page.enabled
+
+        function onPageBackRequested() {
+            page.backToList()
+        }
+    }
+
     Connections {
         target: page.users
         ignoreUnknownSignals: true

@@ -32,59 +32,19 @@ Item {
         id: places
     }
 
-    Row {
+    PageHeader {
         id: header
-        x: view.width * 0.04
-        width: view.width - x
-        height: 60
-        spacing: 12
-
-        CircleIconButton {
-            objectName: "tracksBackButton"
-            toolTip: "返回"
-            anchors.verticalCenter: parent.verticalCenter
-            width: 34
-            height: 34
-            iconSource: "qrc:/image/left_line.png"
-            iconSize: 16
-            iconColor: AppTheme.iconDefault
-            onClicked: view.page.backToList()
-        }
-
-        Text {
-            objectName: "tracksListName"
-            anchors.verticalCenter: parent.verticalCenter
-            width: Math.min(implicitWidth, header.width * 0.6)
-            elide: Text.ElideRight
-            text: view.page.currentListName
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 24
-            font.bold: true
-            color: AppTheme.textPrimary
-            textFormat: Text.PlainText
-        }
-
-        Item {
-            width: countText.implicitWidth
-            height: parent.height
-
-            Text {
-                id: countText
-                objectName: "tracksCount"
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: (header.height - 24) / 2 + 4
-                text: "共" + view.page.currentListCount + "首"
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 13
-                color: AppTheme.textDim
-            }
-        }
+        title: view.page.currentListName
+        titleName: "tracksListName"
+        titleMaxWidth: view.width * 0.6
+        count: "共" + view.page.currentListCount + "首"
+        countName: "tracksCount"
     }
 
     Item {
         id: actionBar
-        x: view.width * 0.04
-        y: header.height
+        x: header.x
+        y: header.y + header.height + AppTheme.spacingSmall
         width: view.width * 0.92
         height: 45
 

@@ -31,14 +31,10 @@ Item {
     Search {
         id: search
         anchors.left: parent.left
-        anchors.leftMargin: topBar.canGoBack ? 48 : root.width * 0.03
+        // Room for the back button is kept while it is hidden, so the box
+        // stays in its place on every page.
+        anchors.leftMargin: 48
         anchors.verticalCenter: parent.verticalCenter
-
-        Behavior on anchors.leftMargin {
-            NumberAnimation {
-                duration: AppTheme.animFast
-            }
-        }
     }
 
     Row {

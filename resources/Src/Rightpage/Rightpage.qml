@@ -14,7 +14,7 @@ Item {
     // The page shown over the home page; "" means home.
     property string currentOverlayUrl: ""
 
-    readonly property bool canGoBack: navStack.length > 0
+    readonly property bool canGoBack: navStack.length > 0 || BasicConfig.pageHoldsBack
 
     function _hideCurrent() {
         if (currentOverlayUrl === "")
@@ -86,6 +86,9 @@ Item {
         function onPushPage(pageUrl) {
             rightpage.navigateTo(rightpage.pageName(pageUrl) === "HomePage" ? "" : pageUrl)
         }
+        function onBackRequested() {
+            rightpage.goBack()
+        }
         function onPushsearchsongPage(pageUrl) {
             rightpage.navigateTo(pageUrl)
             BasicConfig.searchKeywordchange()
@@ -100,7 +103,7 @@ Item {
         anchors.right: parent.right
         z: 2
         canGoBack: rightpage.canGoBack
-        onBackClicked: rightpage.goBack()
+        onBackClicked: BasicConfig.goBack()
     }
 
     Item {
