@@ -56,7 +56,6 @@ set(MIRELO_QML_FILES
   Src/ComponentPage/RoomJoinCard.qml
   Src/ComponentPage/RoomLeaveDialog.qml
   Src/ComponentPage/RoomListSection.qml
-  Src/ComponentPage/RoomLoginInvite.qml
   Src/ComponentPage/RoomMemberPanel.qml
   Src/ComponentPage/RoomQueueDrawer.qml
   Src/ComponentPage/RoomQueueRow.qml

@@ -451,7 +451,7 @@ void TestQueuePages::recentDurations_data()
     QTest::addRow("empty") << ""
                            << "--:--"
                            << ""
-                           << "♪";
+                           << "";
     QTest::addRow("with a colon") << "3:07"
                                   << "3:07"
                                   << "𠀀字"

@@ -104,6 +104,7 @@ QtObject {
     readonly property int spacingMedium: 12
     readonly property int spacingLarge: 16
     readonly property int spacingXL: 20
+    readonly property int radiusTiny: 4
     readonly property int radiusSmall: 8
     readonly property int radiusMedium: 12
     readonly property int radiusLarge: 16

@@ -22,11 +22,16 @@ Item {
         objectName: "roomLoginPopup"
     }
 
-    RoomLoginInvite {
+    EmptyState {
         objectName: "roomLoginInvite"
         anchors.centerIn: parent
         visible: !page.loggedIn
-        onLoginRequested: loginPopup.open()
+        prominent: true
+        title: "请先登录酷狗账号"
+        hint: "登录后即可加入房间，与其他人一起听歌"
+        actionText: "去登录"
+        actionName: "roomLoginButton"
+        onActionClicked: loginPopup.open()
     }
 
     Flickable {

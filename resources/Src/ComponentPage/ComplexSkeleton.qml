@@ -49,7 +49,7 @@ Rectangle {
 
                 width: parent.width
                 height: 56
-                radius: 8
+                radius: AppTheme.radiusSmall
                 color: AppTheme.bgCard
                 clip: true
 
@@ -61,7 +61,7 @@ Rectangle {
                     Rectangle {
                         width: 40
                         height: 40
-                        radius: 8
+                        radius: AppTheme.radiusSmall
                         color: AppTheme.progressTrack
                     }
 
@@ -72,14 +72,14 @@ Rectangle {
                         Rectangle {
                             width: 100 + 18 * placeholder.index
                             height: 12
-                            radius: 4
+                            radius: AppTheme.radiusTiny
                             color: AppTheme.progressTrack
                         }
 
                         Rectangle {
                             width: 70 + 12 * placeholder.index
                             height: 10
-                            radius: 4
+                            radius: AppTheme.radiusTiny
                             color: AppTheme.progressTrack
                         }
                     }

@@ -14,7 +14,7 @@ Rectangle {
 
     width: content.width + 30
     height: 36
-    radius: 18
+    radius: height / 2
     color: "#CC000000"
     visible: false
 

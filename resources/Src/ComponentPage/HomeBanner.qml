@@ -16,7 +16,7 @@ Rectangle {
 
     objectName: "homeBanner"
     height: 180
-    radius: 16
+    radius: AppTheme.radiusLarge
     gradient: Gradient {
         orientation: Gradient.Horizontal
         GradientStop { position: 0.0; color: banner.gradientStart }

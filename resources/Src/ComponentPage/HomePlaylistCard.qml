@@ -22,7 +22,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         anchors.margins: 5
-        radius: 12
+        radius: AppTheme.radiusMedium
         color: mouseArea.containsMouse ? AppTheme.bgCard : "transparent"
 
         Row {
@@ -33,7 +33,7 @@ Item {
             RoundedImage {
                 width: 80
                 height: 80
-                radius: 10
+                radius: AppTheme.radiusSmall
                 decodeSize: 160
                 placeholderColor: AppTheme.bgCard
                 source: card.imgurl
@@ -88,7 +88,7 @@ Item {
                         visible: card.tags !== ""
                         width: tagText.implicitWidth + 10
                         height: 16
-                        radius: 8
+                        radius: height / 2
                         color: AppTheme.bgNavHover
 
                         Text {

@@ -24,7 +24,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         anchors.margins: 3
-        radius: 12
+        radius: AppTheme.radiusMedium
         color: card.hovered ? AppTheme.bgCard : "transparent"
 
         Column {
@@ -38,7 +38,7 @@ Item {
 
                 RoundedImage {
                     anchors.fill: parent
-                    radius: 10
+                    radius: AppTheme.radiusSmall
                     decodeSize: 300
                     placeholderColor: AppTheme.bgCard
                     source: card.song.union_cover || ""
@@ -46,7 +46,7 @@ Item {
 
                 Rectangle {
                     anchors.fill: parent
-                    radius: 10
+                    radius: AppTheme.radiusSmall
                     color: card.veilColor
                     visible: card.hovered || card.playing
 

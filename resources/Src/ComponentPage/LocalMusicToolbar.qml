@@ -44,7 +44,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: 200
         height: 34
-        radius: 17
+        radius: height / 2
         color: AppTheme.bgInput
         border.width: 1
         border.color: AppTheme.borderDefault

@@ -17,7 +17,7 @@ TextField {
     verticalAlignment: TextInput.AlignVCenter
 
     background: Rectangle {
-        radius: 12
+        radius: AppTheme.radiusMedium
         color: AppTheme.bgInput
         border.width: 1
         border.color: field.activeFocus ? AppTheme.borderFocus : AppTheme.borderSubtle

@@ -104,32 +104,16 @@ DialogFrame {
     Item {
         anchors.fill: parent
 
-        Rectangle {
+        CircleIconButton {
             objectName: "loginCloseButton"
             anchors.top: parent.top
             anchors.right: parent.right
             anchors.margins: 12
-            width: 28
-            height: 28
-            radius: 14
             z: 1
-            color: closeArea.containsMouse ? AppTheme.iconButtonHover : "transparent"
-
-            Text {
-                anchors.centerIn: parent
-                text: "×"
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 18
-                color: AppTheme.textMuted
-            }
-
-            MouseArea {
-                id: closeArea
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: dialog.close()
-            }
+            toolTip: "关闭"
+            iconSource: "qrc:/image/close_line.png"
+            iconColor: AppTheme.textMuted
+            onClicked: dialog.close()
         }
 
         Column {
@@ -188,7 +172,7 @@ DialogFrame {
                     objectName: "sendCodeButton"
                     width: 110
                     height: 42
-                    radius: 12
+                    radius: AppTheme.radiusMedium
                     color: dialog.cooldown > 0 ? AppTheme.textMuted
                                                : (sendArea.containsMouse ? AppTheme.accentFillHover : AppTheme.accentFill)
 
@@ -228,7 +212,7 @@ DialogFrame {
                 objectName: "loginButton"
                 width: parent.width
                 height: 42
-                radius: 12
+                radius: AppTheme.radiusMedium
                 color: dialog.busy ? AppTheme.textMuted
                                    : (loginArea.containsMouse ? AppTheme.accentFillHover : AppTheme.accentFill)
 

@@ -43,7 +43,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: 3
         height: parent.height - 2 * card.radius
-        radius: 1.5
+        radius: width / 2
         color: AppTheme.accent
         opacity: 0.5
     }
@@ -69,7 +69,7 @@ Rectangle {
             Rectangle {
                 id: placeholder
                 anchors.fill: parent
-                radius: 10
+                radius: AppTheme.radiusSmall
                 color: AppTheme.accentDim
                 visible: cover.status !== Image.Ready
 
@@ -127,7 +127,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: countText.implicitWidth + 2 * AppTheme.spacingSmall
             height: 22
-            radius: 11
+            radius: height / 2
             color: AppTheme.accentDim
 
             Text {

@@ -39,7 +39,7 @@ Item {
         onAccepted: bar.send()
 
         background: Rectangle {
-            radius: 18
+            radius: height / 2
             color: AppTheme.bgInput
             border.width: 1
             border.color: field.activeFocus ? AppTheme.borderFocus : AppTheme.borderSubtle

@@ -148,7 +148,7 @@ Rectangle {
         Rectangle {
             width: parent.width
             height: 52
-            radius: 10
+            radius: AppTheme.radiusMedium
             color: AppTheme.bgInput
 
             Row {

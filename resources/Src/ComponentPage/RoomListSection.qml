@@ -22,7 +22,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             width: 4
             height: 16
-            radius: 2
+            radius: width / 2
             color: AppTheme.accent
         }
 

@@ -10,7 +10,7 @@ Rectangle {
 
     width: 200
     height: Math.min(members.length * rowHeight + 64, 280)
-    radius: 10
+    radius: AppTheme.radiusMedium
     color: AppTheme.bgOverlay
     border.width: 1
     border.color: AppTheme.dialogBorder

@@ -29,7 +29,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: 22
         height: 56
-        radius: 6
+        radius: AppTheme.radiusSmall
         color: tabArea.containsMouse ? AppTheme.bgCardHover : AppTheme.bgOverlay
         border.width: 1
         border.color: AppTheme.dialogBorder
@@ -59,7 +59,7 @@ Item {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         width: 356
-        radius: 10
+        radius: AppTheme.radiusMedium
         color: AppTheme.bgOverlay
         border.width: 1
         border.color: AppTheme.dialogBorder

@@ -29,7 +29,7 @@ SongRow {
         y: parent.height - height / 2 - 3
         width: 16
         height: 16
-        radius: 8
+        radius: height / 2
         color: AppTheme.bgCard
         visible: row.adderAvatar !== ""
 

@@ -48,7 +48,7 @@ Item {
         anchors.centerIn: parent
         width: 14
         height: 14
-        radius: 7
+        radius: height / 2
         color: AppTheme.errorColor
         visible: mark.failed && !mark.sending
 
@@ -61,7 +61,7 @@ Item {
                 Rectangle {
                     width: 2.5
                     height: 2.5
-                    radius: 1.25
+                    radius: height / 2
                     color: AppTheme.textOnAccent
                 }
             }

@@ -38,7 +38,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         width: pillRow.width + 2 * AppTheme.spacingMedium
         height: 26
-        radius: 13
+        radius: height / 2
         color: AppTheme.accentDim
 
         Row {
@@ -50,7 +50,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 8
                 height: 8
-                radius: 4
+                radius: height / 2
                 color: AppTheme.successColor
             }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import "../BasicConfig"
+import "../ToolWindow"
 import "Formats.js" as Formats
 
 // The one look of a song in a list: number (or the playing mark), cover,
@@ -121,11 +122,20 @@ Rectangle {
             objectName: row.initialName
             anchors.centerIn: parent
             visible: row.cover === ""
-            text: row.title !== "" ? String.fromCodePoint(row.title.codePointAt(0)) : "♪"
+            text: row.title !== "" ? String.fromCodePoint(row.title.codePointAt(0)) : ""
             textFormat: Text.PlainText
             font.family: AppTheme.fontFamily
             font.pixelSize: row.compact ? 13 : 16
             font.bold: true
+            color: AppTheme.accent
+        }
+
+        TintedIcon {
+            anchors.centerIn: parent
+            visible: row.cover === "" && row.title === ""
+            width: row.compact ? 13 : 16
+            height: width
+            source: "qrc:/image/yinle.png"
             color: AppTheme.accent
         }
     }

@@ -253,7 +253,7 @@ DialogFrame {
                 id: track
                 width: parent.width
                 height: 6
-                radius: 3
+                radius: height / 2
                 color: AppTheme.progressTrack
 
                 Rectangle {

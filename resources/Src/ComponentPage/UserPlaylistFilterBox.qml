@@ -17,7 +17,7 @@ Rectangle {
     objectName: "trackFilterBox"
     width: 200
     height: 35
-    radius: 17
+    radius: height / 2
     color: AppTheme.bgInput
     border.width: 1
     border.color: field.activeFocus ? AppTheme.borderFocus : AppTheme.borderDefault

@@ -13,7 +13,7 @@ Rectangle {
 
     objectName: "userPlaylistRow"
     height: 70
-    radius: 8
+    radius: AppTheme.radiusSmall
     color: mouseArea.containsMouse ? AppTheme.bgCardHover : "transparent"
 
     Behavior on color {
@@ -32,7 +32,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: 50
             height: 50
-            radius: 8
+            radius: AppTheme.radiusSmall
             source: row.modelData.pic || ""
         }
 

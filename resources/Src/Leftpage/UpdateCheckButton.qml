@@ -15,7 +15,7 @@ Rectangle {
     Accessible.onPressAction: button.clicked()
 
     height: 40
-    radius: 10
+    radius: AppTheme.radiusMedium
     color: mouseArea.containsMouse ? AppTheme.bgNavHover : AppTheme.bgSidebar
 
     Behavior on color {

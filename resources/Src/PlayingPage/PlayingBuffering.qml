@@ -29,7 +29,7 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 10
                 height: 3
-                radius: 1
+                radius: height / 2
                 color: "#FFFFFF"
             }
 

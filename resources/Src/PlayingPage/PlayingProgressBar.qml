@@ -25,7 +25,7 @@ Item {
         id: rail
         objectName: "playingTrack"
         anchors.fill: parent
-        radius: 2
+        radius: height / 2
         color: "#3A3A4A"
         border.width: input.containsMouse ? 1 : 0
         border.color: "#80FFFFFF"

@@ -78,14 +78,14 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         width: 28
         height: 28
-        radius: 14
+        radius: height / 2
         color: avatarArea.containsMouse ? AppTheme.iconButtonHover : "transparent"
 
         RoundedImage {
             anchors.centerIn: parent
             width: 26
             height: 26
-            radius: 13
+            radius: height / 2
             visible: loginStatus.loggedIn && loginStatus.avatarUrl !== ""
             source: visible ? loginStatus.avatarUrl : ""
         }

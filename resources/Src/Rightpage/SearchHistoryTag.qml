@@ -17,7 +17,7 @@ Rectangle {
     objectName: toggle ? "historyToggle" : "historyTag"
     width: label.implicitWidth + 20
     height: 40
-    radius: 15
+    radius: height / 2
     border.width: 1
     border.color: AppTheme.borderDefault
     color: hovered ? AppTheme.bgHistoryTagHover : (touched ? AppTheme.bgHistoryTag : AppTheme.bgSearchPopup)

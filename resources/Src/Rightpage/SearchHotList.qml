@@ -38,7 +38,7 @@ Column {
                 objectName: "hotRow"
                 width: hotList.width
                 height: 38
-                radius: 5
+                radius: AppTheme.radiusSmall
                 color: mouseArea.containsMouse ? AppTheme.bgSuggestionHover
                                                : (touched ? AppTheme.bgSearchPopup : "transparent")
 

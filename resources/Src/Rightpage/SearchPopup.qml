@@ -23,7 +23,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
 
     background: Rectangle {
-        radius: 10
+        radius: AppTheme.radiusMedium
         color: AppTheme.bgSearchPopup
         border.width: 1
         border.color: AppTheme.borderDefault

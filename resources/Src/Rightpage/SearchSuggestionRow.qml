@@ -15,7 +15,7 @@ Rectangle {
 
     objectName: "suggestionRow"
     height: 40
-    radius: 8
+    radius: AppTheme.radiusSmall
     color: mouseArea.containsMouse ? AppTheme.bgSuggestionHover : "transparent"
 
     TintedIcon {

@@ -50,7 +50,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
 
     background: Rectangle {
-        radius: 12
+        radius: AppTheme.radiusMedium
         color: AppTheme.bgOverlay
         border.width: 1
         border.color: AppTheme.dialogBorder
@@ -62,7 +62,7 @@ Popup {
         // qmllint disable unqualified
         layer.effect: DropShadow {
             verticalOffset: 4
-            radius: 12
+            radius: AppTheme.radiusMedium
             samples: 25
             color: menu.shadowColor
         }
@@ -82,7 +82,7 @@ Popup {
 
                 RoundedImage {
                     anchors.fill: parent
-                    radius: 25
+                    radius: height / 2
                     visible: menu.avatarUrl !== ""
                     placeholderColor: AppTheme.bgInput
                     source: menu.avatarUrl
@@ -125,7 +125,7 @@ Popup {
                         visible: menu.users ? menu.users.isVip === true : false
                         width: vipLabel.implicitWidth + 12
                         height: 18
-                        radius: 9
+                        radius: height / 2
                         gradient: Gradient {
                             orientation: Gradient.Horizontal
                             GradientStop { position: 0.0; color: menu.vipStart }
@@ -241,7 +241,7 @@ Popup {
             objectName: "logoutRow"
             width: menu.availableWidth
             height: 32
-            radius: 6
+            radius: AppTheme.radiusSmall
             color: logoutArea.containsMouse ? AppTheme.bgNavHover : "transparent"
 
             Text {

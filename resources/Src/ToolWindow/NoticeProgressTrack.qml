@@ -9,7 +9,7 @@ Rectangle {
 
     width: 220
     height: 2
-    radius: 1
+    radius: height / 2
     color: AppTheme.progressTrack
 
     Rectangle {

@@ -62,14 +62,14 @@ Popup {
                 y: slider.topPadding
                 width: 4
                 height: slider.availableHeight
-                radius: 2
+                radius: width / 2
                 color: AppTheme.progressTrack
 
                 Rectangle {
                     width: parent.width
                     height: (1 - slider.visualPosition) * parent.height
                     anchors.bottom: parent.bottom
-                    radius: 2
+                    radius: width / 2
                     color: AppTheme.accent
                 }
             }
@@ -78,7 +78,7 @@ Popup {
                 y: slider.topPadding + slider.visualPosition * (slider.availableHeight - height)
                 width: 12
                 height: 12
-                radius: 6
+                radius: height / 2
                 color: AppTheme.progressDot
             }
         }
@@ -91,7 +91,7 @@ Popup {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 28
             height: 28
-            radius: 14
+            radius: height / 2
             color: muteArea.containsMouse ? AppTheme.iconButtonHover : "transparent"
             Accessible.role: Accessible.CheckBox
             Accessible.checkable: true
