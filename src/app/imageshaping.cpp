@@ -10,6 +10,15 @@ namespace ImageShaping {
 
 namespace {
 
+// Pictures are scaled premultiplied: Qt 6.4 scales a straight-alpha picture to
+// some sizes with edge pixels brighter than their alpha, which blend as
+// wrong colours once the picture is premultiplied.
+QImage scaledPremultiplied(const QImage &image, QSize size, Qt::AspectRatioMode mode)
+{
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+        .scaled(size, mode, Qt::SmoothTransformation);
+}
+
 QSize validSize(QSize size, const QImage &image)
 {
     if (size.width() <= 0 && size.height() <= 0)
@@ -76,12 +85,9 @@ QImage cropToFill(const QImage &image, QSize size)
     size = validSize(size, image);
     if (image.isNull() || size.isEmpty())
         return {};
-    const QImage scaled
-        = image.scaled(size, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    return scaled
-        .copy((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2,
-              size.width(), size.height())
-        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage scaled = scaledPremultiplied(image, size, Qt::KeepAspectRatioByExpanding);
+    return scaled.copy((scaled.width() - size.width()) / 2, (scaled.height() - size.height()) / 2,
+                       size.width(), size.height());
 }
 
 QImage rounded(const QImage &image, QSize size, qreal radiusFraction)
@@ -97,8 +103,7 @@ QImage tinted(const QImage &image, QSize size, const QColor &color)
     size = validSize(size, image);
     if (image.isNull() || size.isEmpty())
         return {};
-    QImage out = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage out = scaledPremultiplied(image, size, Qt::KeepAspectRatio);
     QPainter painter(&out);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(out.rect(), color);

@@ -23,6 +23,8 @@ private slots:
     void rounded_data();
     void rounded();
     void tintKeepsShapeInOneColour();
+    void iconEdgesStayPremultiplied_data();
+    void iconEdgesStayPremultiplied();
     void blurSpreadsAnEdgeAndRoundsCorners();
     void glowFadesToTheEdge();
     void unknownOrBrokenShapingGivesNothing_data();
@@ -95,6 +97,49 @@ void TestImageShaping::tintKeepsShapeInOneColour()
     QCOMPARE(inside.green(), 0);
     // No size asked: the icon's own.
     QCOMPARE(ImageShaping::tinted(icon, QSize(), Qt::red).size(), QSize(20, 20));
+}
+
+void TestImageShaping::iconEdgesStayPremultiplied_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<int>("size");
+    QTest::addRow("tint, smaller") << "tint"
+                                   << "ff8a80" << 20;
+    QTest::addRow("tint, an odd smaller size") << "tint"
+                                               << "ff8a80" << 29;
+    QTest::addRow("tint, larger") << "tint"
+                                  << "ff8a80" << 60;
+    QTest::addRow("rounded, an odd smaller size") << "round"
+                                                  << "0.2" << 29;
+}
+
+void TestImageShaping::iconEdgesStayPremultiplied()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, argument);
+    QFETCH(int, size);
+    // An icon as a PNG loads: straight alpha, antialiased edges.
+    QImage icon(48, 48, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    {
+        QPainter painter(&icon);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::black, 3));
+        painter.drawEllipse(QRectF(6.5, 6.5, 35, 35));
+    }
+    const QImage out = ImageShaping::apply(icon, operation, argument, QSize(size, size));
+    QCOMPARE(out.format(), QImage::Format_ARGB32_Premultiplied);
+    int overflowing = 0;
+    for (int y = 0; y < out.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(out.constScanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const int alpha = qAlpha(line[x]);
+            if (qRed(line[x]) > alpha || qGreen(line[x]) > alpha || qBlue(line[x]) > alpha)
+                ++overflowing;
+        }
+    }
+    QCOMPARE(overflowing, 0);
 }
 
 void TestImageShaping::blurSpreadsAnEdgeAndRoundsCorners()
