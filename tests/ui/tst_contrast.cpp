@@ -73,8 +73,8 @@ void TestContrast::pairsAreLegible_data()
     QTest::addColumn<QString>("foreground");
     QTest::addColumn<QString>("backdrop");
     QTest::addColumn<double>("minimum");
-    const QStringList texts { "textPrimary", "textSecondary",   "textMuted",
-                              "textDim",     "textPlaceholder", "accentPlaying" };
+    const QStringList texts { "textPrimary",     "textSecondary", "textMuted", "textDim",
+                              "textPlaceholder", "accentPlaying", "accentText" };
     const QStringList icons { "iconDefault", "iconNav", "iconSearch" };
     for (bool dark : { true, false }) {
         const char *theme = dark ? "dark" : "light";

@@ -53,6 +53,8 @@ QtObject {
     readonly property color accentFill: "#D63C3C"
     readonly property color accentFillHover: "#C23232"
     readonly property color accentPlaying: isDark ? "#FF6060" : "#C02A2A"
+    // Text and icons drawn in the accent on the page: legible in both themes.
+    readonly property color accentText: isDark ? accent : accentPlaying
     readonly property color textPrimary: isDark ? "#FFFFFF" : "#1A1A2E"
     readonly property color textSecondary: isDark ? "#CCCCCC" : "#5C5C70"
     readonly property color textMuted: isDark ? "#9A9AAB" : "#62627A"

@@ -59,7 +59,7 @@ Item {
                 text: lyric.shownText
                 textFormat: Text.PlainText
                 font: base.font
-                color: AppTheme.accent
+                color: AppTheme.accentText
             }
         }
     }

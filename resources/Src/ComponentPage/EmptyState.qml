@@ -31,7 +31,7 @@ Column {
             width: Math.round(parent.width * 0.45)
             height: width
             source: empty.iconSource
-            color: AppTheme.accent
+            color: AppTheme.accentText
         }
     }
 

@@ -87,7 +87,7 @@ Item {
                         width: 20
                         height: 20
                         source: "qrc:/image/liebiao.png"
-                        color: AppTheme.accent
+                        color: AppTheme.accentText
                     }
 
                     Text {
@@ -176,7 +176,7 @@ Item {
                         width: 20
                         height: 20
                         source: "qrc:/image/jingxuan_xuanzhong.png"
-                        color: AppTheme.accent
+                        color: AppTheme.accentText
                     }
 
                     Text {

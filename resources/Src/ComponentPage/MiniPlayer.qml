@@ -120,7 +120,7 @@ Window {
                 elide: Text.ElideRight
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
-                color: AppTheme.accent
+                color: AppTheme.accentText
             }
         }
 

@@ -80,7 +80,7 @@ Rectangle {
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 16
                     font.bold: true
-                    color: AppTheme.accent
+                    color: AppTheme.accentText
                 }
             }
 
@@ -136,7 +136,7 @@ Rectangle {
                 text: card.memberCount + "人"
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 10
-                color: AppTheme.accent
+                color: AppTheme.accentText
             }
         }
 

@@ -40,7 +40,7 @@ Row {
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 font.weight: Font.Medium
-                color: AppTheme.accent
+                color: AppTheme.accentText
             }
 
             Text {

@@ -50,44 +50,17 @@ Column {
         }
     }
 
-    Column {
-        objectName: "roomListEmpty"
+    Item {
         width: parent.width
+        height: roomListEmpty.height + 2 * AppTheme.spacingXL
         visible: section.rooms.length === 0
-        topPadding: AppTheme.spacingXL
-        bottomPadding: AppTheme.spacingXL
-        spacing: AppTheme.spacingSmall
 
-        Rectangle {
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: 56
-            height: 56
-            radius: width / 2
-            color: AppTheme.accentDim
-
-            Text {
-                anchors.centerIn: parent
-                text: "♫"
-                font.family: AppTheme.fontFamily
-                font.pixelSize: 24
-                color: AppTheme.accent
-            }
-        }
-
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "暂无活跃房间"
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 13
-            color: AppTheme.textMuted
-        }
-
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "输入房间号创建一个吧"
-            font.family: AppTheme.fontFamily
-            font.pixelSize: 12
-            color: AppTheme.textDim
+        EmptyState {
+            id: roomListEmpty
+            objectName: "roomListEmpty"
+            anchors.centerIn: parent
+            title: "暂无活跃房间"
+            hint: "输入房间号创建一个吧"
         }
     }
 

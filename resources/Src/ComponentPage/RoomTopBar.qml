@@ -60,7 +60,7 @@ Item {
                 text: bar.memberCount + " 人在线"
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
-                color: AppTheme.accent
+                color: AppTheme.accentText
             }
         }
 

@@ -17,7 +17,7 @@ Item {
         font.family: AppTheme.fontFamily
         font.pixelSize: 15
         font.bold: true
-        color: AppTheme.accent
+        color: AppTheme.accentText
     }
 
     Rectangle {

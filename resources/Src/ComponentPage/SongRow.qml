@@ -127,7 +127,7 @@ Rectangle {
             font.family: AppTheme.fontFamily
             font.pixelSize: row.compact ? 13 : 16
             font.bold: true
-            color: AppTheme.accent
+            color: AppTheme.accentText
         }
 
         TintedIcon {
@@ -136,7 +136,7 @@ Rectangle {
             width: row.compact ? 13 : 16
             height: width
             source: "qrc:/image/yinle.png"
-            color: AppTheme.accent
+            color: AppTheme.accentText
         }
     }
 

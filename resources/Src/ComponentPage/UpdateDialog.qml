@@ -172,7 +172,7 @@ DialogFrame {
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 13
                 font.bold: true
-                color: AppTheme.accent
+                color: AppTheme.accentText
             }
             Text {
                 objectName: "latestVersion"

@@ -42,7 +42,7 @@ DialogFrame {
                     text: entry.modelData.keys
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 13
-                    color: AppTheme.accent
+                    color: AppTheme.accentText
                 }
 
                 Text {

@@ -31,7 +31,7 @@ MenuItem {
             height: 14
             visible: item.current
             source: "qrc:/image/check.png"
-            color: AppTheme.accent
+            color: AppTheme.accentText
         }
     }
 
