@@ -51,6 +51,6 @@ QtObject {
     }
 
     function emitSongAdded(songname) {
-        songAdded(songname ? songname : "已添加至播放列表")
+        songAdded(songname ? songname : qsTr("已添加至播放列表"))
     }
 }

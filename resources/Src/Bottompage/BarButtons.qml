@@ -29,7 +29,7 @@ Row {
         objectName: "barPrevious"
         anchors.verticalCenter: parent.verticalCenter
         iconSource: "qrc:/image/upplay.png"
-        toolTip: buttons.together ? "一起听时不能回到上一首" : "上一首"
+        toolTip: buttons.together ? qsTr("一起听时不能回到上一首") : qsTr("上一首")
         shortcut: buttons.together ? "" : Shortcuts.label(Shortcuts.previous)
         inert: buttons.together
         opacity: buttons.together ? 0.3 : 1.0
@@ -53,7 +53,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         iconSize: 22
         iconSource: buttons.paused ? "qrc:/image/play.png" : "qrc:/image/paused.png"
-        toolTip: buttons.paused ? "播放" : "暂停"
+        toolTip: buttons.paused ? qsTr("播放") : qsTr("暂停")
         shortcut: Shortcuts.label(Shortcuts.playPause)
         scale: hovered ? 1.05 : 1.0
 
@@ -97,7 +97,7 @@ Row {
         objectName: "barNext"
         anchors.verticalCenter: parent.verticalCenter
         iconSource: "qrc:/image/nextplay.png"
-        toolTip: "下一首"
+        toolTip: qsTr("下一首")
         shortcut: Shortcuts.label(Shortcuts.next)
         hoverScale: 1.1
         onClicked: buttons.nextClicked()

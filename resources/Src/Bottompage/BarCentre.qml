@@ -26,7 +26,7 @@ Item {
     width: 260
     activeFocusOnTab: !showControls
     Accessible.role: Accessible.Button
-    Accessible.name: "播放控制"
+    Accessible.name: qsTr("播放控制")
 
     onActiveFocusChanged: {
         if (activeFocus) {

@@ -12,7 +12,7 @@ Item {
     property real charProgress: 0
     property int charCount: 0
 
-    readonly property string shownText: text !== "" ? text : "Mirelo音乐"
+    readonly property string shownText: text !== "" ? text : qsTr("Mirelo音乐")
     readonly property real ratio: PlayerFormat.sungRatio(charIndex, charProgress, charCount, shownText)
     readonly property bool fits: base.implicitWidth <= width
     readonly property real scrollAnchor: 0.45

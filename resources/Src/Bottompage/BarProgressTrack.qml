@@ -114,7 +114,7 @@ Item {
         id: input
         objectName: "barProgressInput"
         Accessible.role: Accessible.Slider
-        Accessible.name: "播放进度"
+        Accessible.name: qsTr("播放进度")
         x: -8
         y: rail.y - 14
         width: parent.width + 16

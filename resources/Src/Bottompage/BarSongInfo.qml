@@ -26,7 +26,7 @@ Row {
         Accessible.role: Accessible.Button
         Accessible.name: toolTip
         Accessible.onPressAction: info.coverClicked()
-        readonly property string toolTip: "打开播放页"
+        readonly property string toolTip: qsTr("打开播放页")
         ToolTip.visible: coverArea.containsMouse
         ToolTip.delay: AppTheme.toolTipDelay
         ToolTip.text: toolTip
@@ -78,7 +78,7 @@ Row {
         Text {
             objectName: "barTitle"
             width: parent.width
-            text: info.title !== "" ? info.title : "默认歌曲"
+            text: info.title !== "" ? info.title : qsTr("默认歌曲")
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -91,7 +91,7 @@ Row {
         Text {
             objectName: "barSinger"
             width: parent.width
-            text: info.singer !== "" ? info.singer : "默认歌手"
+            text: info.singer !== "" ? info.singer : qsTr("默认歌手")
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1

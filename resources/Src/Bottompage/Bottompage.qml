@@ -125,7 +125,7 @@ Item {
             iconSize: 16
             iconSource: "qrc:/image/liebiao.png"
             iconColor: hovered ? AppTheme.iconHover : AppTheme.textMuted
-            toolTip: "播放列表"
+            toolTip: qsTr("播放列表")
             onClicked: queuePopup.open()
 
             QueuePopup {
@@ -149,7 +149,7 @@ Item {
             iconSize: 16
             iconSource: "qrc:/image/miniplayer.png"
             iconColor: hovered ? AppTheme.iconHover : AppTheme.textMuted
-            toolTip: "迷你播放器"
+            toolTip: qsTr("迷你播放器")
             shortcut: Shortcuts.label(Shortcuts.miniPlayer)
             onClicked: {
                 if (bar.mainWindow)
@@ -163,7 +163,7 @@ Item {
             height: 32
             iconSize: 16
             iconSource: "qrc:/image/geci.png"
-            toolTip: "桌面歌词"
+            toolTip: qsTr("桌面歌词")
             shortcut: Shortcuts.label(Shortcuts.desktopLyrics)
             iconColor: bar.lyricsWindow && bar.lyricsWindow.visible ? AppTheme.accent
                                                                     : (hovered ? AppTheme.iconHover : AppTheme.textMuted)

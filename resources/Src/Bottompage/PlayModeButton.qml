@@ -10,7 +10,7 @@ CircleIconButton {
     property var player: null
     property bool together: false
     readonly property int mode: player ? player.playMode : 0
-    readonly property var names: ["列表循环", "单曲循环", "随机播放", "顺序播放"]
+    readonly property var names: [qsTr("列表循环"), qsTr("单曲循环"), qsTr("随机播放"), qsTr("顺序播放")]
     readonly property var icons: ["liebiaoxunhuan.png", "danquxunhuan.png", "suijibofang.png", "shunxubofang.png"]
     readonly property string modeName: names[mode] || names[0]
 
@@ -27,7 +27,7 @@ CircleIconButton {
     opacity: together ? 0.3 : 1.0
     onClicked: cycle()
 
-    toolTip: together ? "一起听时由房间决定播放顺序" : modeName
+    toolTip: together ? qsTr("一起听时由房间决定播放顺序") : modeName
     inert: together
-    Accessible.name: "播放模式：" + modeName
+    Accessible.name: qsTr("播放模式：%1").arg(modeName)
 }

@@ -77,7 +77,7 @@ Popup {
 
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: "播放列表"
+                text: qsTr("播放列表")
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 14
                 font.bold: true
@@ -98,7 +98,7 @@ Popup {
             visible: !popup.together
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            text: "清空"
+            text: qsTr("清空")
             font.family: AppTheme.fontFamily
             font.pixelSize: 12
             color: clearArea.containsMouse ? AppTheme.accent : AppTheme.textMuted

@@ -30,7 +30,7 @@ SongRow {
         implicitWidth: 24
         implicitHeight: 24
         iconSource: "qrc:/image/close_line.png"
-        toolTip: "从播放列表中移除"
+        toolTip: qsTr("从播放列表中移除")
         onClicked: row.removeRequested(row.rowIndex)
     }
 }

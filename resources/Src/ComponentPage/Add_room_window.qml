@@ -27,9 +27,9 @@ Item {
         anchors.centerIn: parent
         visible: !page.loggedIn
         prominent: true
-        title: "请先登录酷狗账号"
-        hint: "登录后即可加入房间，与其他人一起听歌"
-        actionText: "去登录"
+        title: qsTr("请先登录酷狗账号")
+        hint: qsTr("登录后即可加入房间，与其他人一起听歌")
+        actionText: qsTr("去登录")
         actionName: "roomLoginButton"
         onActionClicked: loginPopup.open()
     }

@@ -55,7 +55,7 @@ Popup {
 
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "确认清除缓存？"
+            text: qsTr("确认清除缓存？")
             font.family: AppTheme.fontFamily
             font.pixelSize: 18
             font.bold: true
@@ -66,7 +66,7 @@ Popup {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: "已缓存的歌曲、歌词和封面将被删除（正在播放的歌曲除外），再次播放时需要重新下载"
+            text: qsTr("已缓存的歌曲、歌词和封面将被删除（正在播放的歌曲除外），再次播放时需要重新下载")
             font.family: AppTheme.fontFamily
             font.pixelSize: 13
             color: AppTheme.textMuted
@@ -86,7 +86,7 @@ Popup {
                 objectName: "clearCacheCancelButton"
                 width: 100
                 implicitHeight: 36
-                text: "取消"
+                text: qsTr("取消")
                 onClicked: dialog.close()
             }
 
@@ -94,7 +94,7 @@ Popup {
                 objectName: "clearCacheConfirmButton"
                 width: 100
                 implicitHeight: 36
-                text: "清除"
+                text: qsTr("清除")
                 danger: true
                 onClicked: {
                     dialog.close()

@@ -45,7 +45,7 @@ Item {
 
     function playNow(song) {
         SongActions.playNow(player, song)
-        BasicConfig.emitSongAdded("正在播放: " + song.songname)
+        BasicConfig.emitSongAdded(qsTr("正在播放: %1").arg(song.songname))
     }
 
     function addToQueue(song) {
@@ -139,7 +139,7 @@ Item {
 
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "加载更多..."
+                        text: qsTr("加载更多...")
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 12
                         color: AppTheme.textMuted
@@ -151,7 +151,7 @@ Item {
                     anchors.centerIn: parent
                     visible: !complexPage.hasMore && rows.count > 0
                              && !(complexPage.loading && complexPage.page > 1)
-                    text: "— 没有更多了 —"
+                    text: qsTr("— 没有更多了 —")
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 12
                     color: AppTheme.textDim
@@ -166,8 +166,8 @@ Item {
         anchors.centerIn: parent
         visible: !complexPage.loading && rows.count === 0 && BasicConfig.searchKeyword !== ""
         iconSource: "qrc:/image/search_line.png"
-        title: "没有找到相关歌曲"
-        hint: "换个关键词试试吧"
+        title: qsTr("没有找到相关歌曲")
+        hint: qsTr("换个关键词试试吧")
     }
 
     ComplexSkeleton {

@@ -49,7 +49,7 @@ SongRow {
         objectName: "playNowButton"
         visible: !row.togetherMode
         iconSource: "qrc:/image/playnow.png"
-        toolTip: "立即播放"
+        toolTip: qsTr("立即播放")
         onClicked: row.playNow()
     }
 
@@ -57,7 +57,7 @@ SongRow {
         objectName: "addToQueueButton"
         visible: !row.togetherMode
         iconSource: "qrc:/image/addplaylist.png"
-        toolTip: "添加到播放列表"
+        toolTip: qsTr("添加到播放列表")
         onClicked: row.addToQueue()
     }
 
@@ -65,7 +65,7 @@ SongRow {
         objectName: "addToTogetherButton"
         visible: row.roomConnected || row.togetherMode
         iconSource: "qrc:/image/yinle.png"
-        toolTip: "添加到一起听"
+        toolTip: qsTr("添加到一起听")
         onClicked: row.addToTogether()
     }
 
@@ -73,7 +73,7 @@ SongRow {
         objectName: "likeButton"
         iconSource: row.liked ? "qrc:/image/addlove_fill.png" : "qrc:/image/addlove.png"
         idleIconColor: row.liked ? AppTheme.accent : AppTheme.iconDefault
-        toolTip: row.liked ? "从我喜欢中移除" : "加入我喜欢"
+        toolTip: row.liked ? qsTr("从我喜欢中移除") : qsTr("加入我喜欢")
         onClicked: row.toggleLike()
     }
 }

@@ -24,7 +24,7 @@ Window {
     readonly property color textColor: "white"
     readonly property color activeButtonColor: Qt.rgba(AppTheme.accent.r, AppTheme.accent.g, AppTheme.accent.b, 0.8)
 
-    readonly property string lyricText: player && player.currlyric !== "" ? player.currlyric : "Mirelo音乐"
+    readonly property string lyricText: player && player.currlyric !== "" ? player.currlyric : qsTr("Mirelo音乐")
     readonly property real ratio: player ? PlayerFormat.sungRatio(player.lyricCharIndex, player.lyricCharProgress,
                                                                   player.lyricCharCount, lyricText) : 0
     readonly property real availableWidth: Screen.desktopAvailableWidth
@@ -144,7 +144,7 @@ Window {
     }
 
     objectName: "desktopLyrics"
-    title: "Mirelo音乐 - 桌面歌词"
+    title: qsTr("Mirelo音乐 - 桌面歌词")
     color: "transparent"
     flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint | Qt.Tool | Qt.WindowDoesNotAcceptFocus
 

@@ -25,7 +25,7 @@ Grid {
 
     DesktopLyricsButton {
         objectName: "desktopLyricsZoomOut"
-        toolTip: "缩小字体"
+        toolTip: qsTr("缩小字体")
         visible: !panel.locked
         uiScale: panel.uiScale
         label: "−"
@@ -49,7 +49,7 @@ Grid {
     }
     DesktopLyricsButton {
         objectName: "desktopLyricsZoomIn"
-        toolTip: "放大字体"
+        toolTip: qsTr("放大字体")
         visible: !panel.locked
         uiScale: panel.uiScale
         label: "+"
@@ -61,12 +61,12 @@ Grid {
         visible: !panel.locked
         uiScale: panel.uiScale
         iconSource: panel.vertical ? "qrc:/image/horizontal.png" : "qrc:/image/vertical.png"
-        toolTip: panel.vertical ? "横排歌词" : "竖排歌词"
+        toolTip: panel.vertical ? qsTr("横排歌词") : qsTr("竖排歌词")
         onClicked: panel.toggleOrientation()
     }
     DesktopLyricsButton {
         objectName: "desktopLyricsPlay"
-        toolTip: panel.paused ? "播放" : "暂停"
+        toolTip: panel.paused ? qsTr("播放") : qsTr("暂停")
         visible: !panel.locked
         uiScale: panel.uiScale
         iconSource: panel.paused ? "qrc:/image/play.png" : "qrc:/image/paused.png"
@@ -80,7 +80,7 @@ Grid {
     }
     DesktopLyricsButton {
         objectName: "desktopLyricsLock"
-        toolTip: "锁定歌词"
+        toolTip: qsTr("锁定歌词")
         visible: !panel.locked
         uiScale: panel.uiScale
         iconSource: "qrc:/image/lock_open.png"
@@ -88,7 +88,7 @@ Grid {
     }
     DesktopLyricsButton {
         objectName: "desktopLyricsUnlock"
-        toolTip: "解锁歌词"
+        toolTip: qsTr("解锁歌词")
         visible: panel.locked
         uiScale: panel.uiScale
         iconSource: "qrc:/image/lock_close.png"

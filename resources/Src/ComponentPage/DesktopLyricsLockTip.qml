@@ -39,7 +39,7 @@ Rectangle {
         Text {
             objectName: "desktopLyricsLockTipText"
             anchors.verticalCenter: parent.verticalCenter
-            text: tip.locked ? "已锁定 - 点击解锁图标解锁" : "已解锁 - 可拖动调整"
+            text: tip.locked ? qsTr("已锁定 - 点击解锁图标解锁") : qsTr("已解锁 - 可拖动调整")
             font.pixelSize: 13
             color: "white"
         }

@@ -27,7 +27,7 @@ Item {
                         "album_name": song.album_name, "duration": song.duration })
         }
         if (SongActions.playAll(player, list))
-            BasicConfig.emitSongAdded("正在播放: " + list[0].songname)
+            BasicConfig.emitSongAdded(qsTr("正在播放: %1").arg(list[0].songname))
     }
 
     objectName: "Favorites"
@@ -41,16 +41,16 @@ Item {
 
     PageHeader {
         id: header
-        title: "我喜欢"
+        title: qsTr("我喜欢")
         countName: "favoritesCount"
-        count: page.songs.length + "首"
+        count: qsTr("%n首", "", page.songs.length)
 
         PlayAllButton {
             objectName: "favoritesPlayAll"
             anchors.verticalCenter: parent.verticalCenter
             visible: !page.together && page.songs.length > 0
-            Accessible.name: "播放全部我喜欢的歌曲"
-            toolTip: "用我喜欢的歌曲替换播放列表并开始播放"
+            Accessible.name: qsTr("播放全部我喜欢的歌曲")
+            toolTip: qsTr("用我喜欢的歌曲替换播放列表并开始播放")
             onClicked: page.playAll()
         }
     }
@@ -60,8 +60,8 @@ Item {
         iconSource: "qrc:/image/addlove.png"
         anchors.centerIn: parent
         visible: page.songs.length === 0
-        title: "还没有喜欢的歌曲"
-        hint: "点击歌曲旁的心形按钮，喜欢的歌曲会出现在这里"
+        title: qsTr("还没有喜欢的歌曲")
+        hint: qsTr("点击歌曲旁的心形按钮，喜欢的歌曲会出现在这里")
     }
 
     ListView {
@@ -102,14 +102,14 @@ Item {
             onPlayRequested: {
                 page.player.addandplay(model.title, model.songhash, model.singername,
                                        model.union_cover, model.album_name, model.duration)
-                BasicConfig.emitSongAdded("正在播放: " + model.title)
+                BasicConfig.emitSongAdded(qsTr("正在播放: %1").arg(model.title))
             }
             onAddRequested: {
                 if (page.player.addSong(model.title, model.songhash, model.singername,
                                         model.union_cover, model.album_name, model.duration))
                     BasicConfig.emitSongAdded()
                 else
-                    BasicConfig.emitSongAdded("已在播放列表中: " + model.title)
+                    BasicConfig.emitSongAdded(qsTr("已在播放列表中: %1").arg(model.title))
             }
             onAddToRoomRequested: {
                 if (page.room)

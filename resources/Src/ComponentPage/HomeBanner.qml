@@ -30,7 +30,7 @@ Rectangle {
         spacing: 10
 
         Text {
-            text: "每日推荐"
+            text: qsTr("每日推荐")
             font.family: AppTheme.fontFamily
             font.pixelSize: 11
             font.bold: true
@@ -38,7 +38,7 @@ Rectangle {
         }
 
         Text {
-            text: "发现你的专属旋律"
+            text: qsTr("发现你的专属旋律")
             font.family: AppTheme.fontFamily
             font.pixelSize: 26
             font.bold: true
@@ -48,7 +48,7 @@ Rectangle {
         Text {
             width: 300
             wrapMode: Text.Wrap
-            text: "精选音乐，为你的每一个时刻匹配最完美的声音"
+            text: qsTr("精选音乐，为你的每一个时刻匹配最完美的声音")
             font.family: AppTheme.fontFamily
             font.pixelSize: 12
             color: banner.captionColor
@@ -57,7 +57,7 @@ Rectangle {
         PlayAllButton {
             objectName: "bannerPlayButton"
             visible: banner.showPlayButton
-            text: "立即播放"
+            text: qsTr("立即播放")
             onClicked: banner.playAll()
         }
     }

@@ -21,7 +21,7 @@ Item {
 
     function playAllTopSongs() {
         if (SongActions.playAll(player, topSongs))
-            BasicConfig.emitSongAdded("正在播放热门推荐")
+            BasicConfig.emitSongAdded(qsTr("正在播放热门推荐"))
     }
 
     function refreshPlaylists() {
@@ -35,7 +35,7 @@ Item {
             return
         }
         SongActions.playNow(player, song)
-        BasicConfig.emitSongAdded("正在播放: " + song.songname)
+        BasicConfig.emitSongAdded(qsTr("正在播放: %1").arg(song.songname))
     }
 
     objectName: "HomePage"
@@ -92,7 +92,7 @@ Item {
 
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "精选歌单"
+                        text: qsTr("精选歌单")
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 18
                         font.bold: true
@@ -102,7 +102,7 @@ Item {
                     CircleIconButton {
                         id: refreshButton
                         objectName: "refreshPlaylistsButton"
-                        toolTip: "刷新"
+                        toolTip: qsTr("刷新")
                         anchors.verticalCenter: parent.verticalCenter
                         width: 30
                         height: 30
@@ -181,7 +181,7 @@ Item {
 
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "热门推荐"
+                        text: qsTr("热门推荐")
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 18
                         font.bold: true

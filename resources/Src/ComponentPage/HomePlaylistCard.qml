@@ -16,7 +16,7 @@ Item {
 
     objectName: "playlistCard"
     Accessible.role: Accessible.Button
-    Accessible.name: "歌单 " + specialname
+    Accessible.name: qsTr("歌单 %1").arg(specialname)
     Accessible.onPressAction: card.opened()
 
     Rectangle {

@@ -18,7 +18,7 @@ Item {
 
     objectName: "topSongCard"
     Accessible.role: Accessible.Button
-    Accessible.name: "播放 " + songname + " - " + singername
+    Accessible.name: qsTr("播放 %1 - %2").arg(songname).arg(singername)
     Accessible.onPressAction: card.activated()
 
     Rectangle {

@@ -13,7 +13,7 @@ Row {
 
     Text {
         anchors.verticalCenter: parent.verticalCenter
-        text: "加载失败，请检查网络"
+        text: qsTr("加载失败，请检查网络")
         font.family: AppTheme.fontFamily
         font.pixelSize: 12
         color: AppTheme.errorColor
@@ -24,7 +24,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         width: 56
         height: 24
-        text: "重试"
+        text: qsTr("重试")
         fontSize: 12
         onClicked: line.retry()
     }

@@ -53,10 +53,10 @@ Item {
 
     PageHeader {
         id: header
-        title: "播放列表"
+        title: qsTr("播放列表")
         countName: "localMusicCount"
         // The active list's size: the room's list in together mode.
-        count: "共" + (page.player ? (page.together ? page.player.togetherplaylist.length : page.player.playlistcount) : 0) + "首"
+        count: qsTr("共%n首", "", page.player ? (page.together ? page.player.togetherplaylist.length : page.player.playlistcount) : 0)
     }
 
     LocalMusicToolbar {
@@ -77,8 +77,8 @@ Item {
         anchors.centerIn: parent
         visible: page.songs.length === 0
         iconSource: "qrc:/image/liebiao.png"
-        title: "播放列表是空的"
-        hint: "搜索或打开歌单，点击播放的歌曲会加入这里"
+        title: qsTr("播放列表是空的")
+        hint: qsTr("搜索或打开歌单，点击播放的歌曲会加入这里")
     }
 
     ListView {

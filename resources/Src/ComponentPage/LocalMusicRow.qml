@@ -30,7 +30,7 @@ SongRow {
         objectName: "localMusicPlayNow"
         visible: !row.together
         iconSource: "qrc:/image/playnow.png"
-        toolTip: "立即播放"
+        toolTip: qsTr("立即播放")
         onClicked: row.playRequested()
     }
     SongActionButton {
@@ -38,14 +38,14 @@ SongRow {
         visible: !row.together
         iconSource: row.liked ? "qrc:/image/addlove_fill.png" : "qrc:/image/addlove.png"
         idleIconColor: row.liked ? AppTheme.accent : AppTheme.iconDefault
-        toolTip: row.liked ? "从我喜欢中移除" : "加入我喜欢"
+        toolTip: row.liked ? qsTr("从我喜欢中移除") : qsTr("加入我喜欢")
         onClicked: row.likeRequested()
     }
     SongActionButton {
         objectName: "localMusicAddToRoom"
         visible: row.together
         iconSource: "qrc:/image/yinle.png"
-        toolTip: "添加到一起听"
+        toolTip: qsTr("添加到一起听")
         onClicked: row.addToRoomRequested()
     }
 }

@@ -27,7 +27,7 @@ Item {
 
         CircleIconButton {
             objectName: "localMusicRefresh"
-            toolTip: "刷新"
+            toolTip: qsTr("刷新")
             anchors.verticalCenter: parent.verticalCenter
             width: 34
             height: 34
@@ -78,7 +78,7 @@ Item {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: searchInput.text === "" && !searchInput.activeFocus
-                text: "搜索播放列表"
+                text: qsTr("搜索播放列表")
                 font: searchInput.font
                 color: AppTheme.textPlaceholder
             }

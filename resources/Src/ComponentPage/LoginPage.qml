@@ -25,7 +25,7 @@ DialogFrame {
             return
         const mobile = mobileField.text.trim()
         if (mobile.length !== mobileLength) {
-            errorMsg = "请输入正确的手机号"
+            errorMsg = qsTr("请输入正确的手机号")
             return
         }
         errorMsg = ""
@@ -39,11 +39,11 @@ DialogFrame {
         const mobile = mobileField.text.trim()
         const code = codeField.text.trim()
         if (mobile.length !== mobileLength) {
-            errorMsg = "请输入正确的手机号"
+            errorMsg = qsTr("请输入正确的手机号")
             return
         }
         if (code === "") {
-            errorMsg = "请输入验证码"
+            errorMsg = qsTr("请输入验证码")
             return
         }
         errorMsg = ""
@@ -110,7 +110,7 @@ DialogFrame {
             anchors.right: parent.right
             anchors.margins: 12
             z: 1
-            toolTip: "关闭"
+            toolTip: qsTr("关闭")
             iconSource: "qrc:/image/close_line.png"
             iconColor: AppTheme.textMuted
             onClicked: dialog.close()
@@ -127,7 +127,7 @@ DialogFrame {
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: "登录Mirelo音乐"
+                text: qsTr("登录Mirelo音乐")
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 20
                 font.bold: true
@@ -137,7 +137,7 @@ DialogFrame {
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: "验证码登录，无需密码"
+                text: qsTr("验证码登录，无需密码")
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 color: AppTheme.textMuted
@@ -147,7 +147,7 @@ DialogFrame {
                 id: mobileField
                 objectName: "mobileField"
                 width: parent.width
-                placeholderText: "请输入手机号"
+                placeholderText: qsTr("请输入手机号")
                 inputMethodHints: Qt.ImhDialableCharactersOnly
                 maximumLength: dialog.mobileLength
                 onAccepted: codeField.forceActiveFocus()
@@ -161,7 +161,7 @@ DialogFrame {
                     id: codeField
                     objectName: "codeField"
                     width: parent.width - sendButton.width - parent.spacing
-                    placeholderText: "请输入验证码"
+                    placeholderText: qsTr("请输入验证码")
                     inputMethodHints: Qt.ImhDigitsOnly
                     maximumLength: dialog.codeLength
                     onAccepted: dialog.login()
@@ -179,7 +179,7 @@ DialogFrame {
                     Text {
                         objectName: "sendCodeText"
                         anchors.centerIn: parent
-                        text: dialog.cooldown > 0 ? dialog.cooldown + "s" : "获取验证码"
+                        text: dialog.cooldown > 0 ? dialog.cooldown + "s" : qsTr("获取验证码")
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 13
                         color: AppTheme.textOnAccent
@@ -219,7 +219,7 @@ DialogFrame {
                 Text {
                     objectName: "loginButtonText"
                     anchors.centerIn: parent
-                    text: dialog.busy ? "登录中..." : "登录"
+                    text: dialog.busy ? qsTr("登录中...") : qsTr("登录")
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 14
                     font.weight: Font.Medium
@@ -238,7 +238,7 @@ DialogFrame {
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: "使用酷狗音乐账号登录"
+                text: qsTr("使用酷狗音乐账号登录")
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 11
                 color: AppTheme.textDim

@@ -37,7 +37,7 @@ Window {
     }
 
     objectName: "miniPlayer"
-    title: "Mirelo音乐"
+    title: qsTr("Mirelo音乐")
     width: 320
     height: 72
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
@@ -92,7 +92,7 @@ Window {
             Text {
                 objectName: "miniPlayerTitle"
                 width: parent.width
-                text: mini.player && mini.player.currentTitle !== "" ? mini.player.currentTitle : "Mirelo音乐"
+                text: mini.player && mini.player.currentTitle !== "" ? mini.player.currentTitle : qsTr("Mirelo音乐")
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: AppTheme.fontFamily
@@ -135,7 +135,7 @@ Window {
                 objectName: "miniPrevious"
                 iconSource: "qrc:/image/upplay.png"
                 iconColor: AppTheme.textSecondary
-                toolTip: "上一首"
+                toolTip: qsTr("上一首")
                 inert: mini.together
                 opacity: mini.together ? 0.3 : 1.0
                 onClicked: PlayerActions.previous(mini.player)
@@ -145,7 +145,7 @@ Window {
                 objectName: "miniPlay"
                 iconSource: mini.paused ? "qrc:/image/play.png" : "qrc:/image/paused.png"
                 iconColor: AppTheme.accent
-                toolTip: mini.paused ? "播放" : "暂停"
+                toolTip: mini.paused ? qsTr("播放") : qsTr("暂停")
                 onClicked: PlayerActions.togglePlay(mini.player, mini.room)
             }
 
@@ -153,7 +153,7 @@ Window {
                 objectName: "miniNext"
                 iconSource: "qrc:/image/nextplay.png"
                 iconColor: AppTheme.textSecondary
-                toolTip: "下一首"
+                toolTip: qsTr("下一首")
                 onClicked: PlayerActions.next(mini.player, mini.room)
             }
 
@@ -161,7 +161,7 @@ Window {
                 objectName: "miniClose"
                 iconSource: "qrc:/image/close_line.png"
                 iconColor: AppTheme.textMuted
-                toolTip: "返回主界面"
+                toolTip: qsTr("返回主界面")
                 onClicked: mini.returnRequested()
             }
         }

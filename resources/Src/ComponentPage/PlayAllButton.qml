@@ -13,7 +13,7 @@ T.AbstractButton {
 
     implicitWidth: 104
     implicitHeight: 34
-    text: "播放全部"
+    text: qsTr("播放全部")
     hoverEnabled: true
     focusPolicy: Qt.TabFocus
     opacity: enabled ? 1.0 : 0.5

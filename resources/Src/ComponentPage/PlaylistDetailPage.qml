@@ -29,7 +29,7 @@ Item {
 
     function playAll() {
         if (SongActions.playAll(player, tracks))
-            BasicConfig.emitSongAdded("正在播放: " + playlistName)
+            BasicConfig.emitSongAdded(qsTr("正在播放: %1").arg(playlistName))
     }
 
     objectName: "PlaylistDetailPage"
@@ -130,11 +130,11 @@ Item {
             playing: detail.playingHash !== "" && modelData.songhash === detail.playingHash
             onPlayNow: {
                 SongActions.playNow(detail.player, modelData)
-                BasicConfig.emitSongAdded("正在播放: " + modelData.songname)
+                BasicConfig.emitSongAdded(qsTr("正在播放: %1").arg(modelData.songname))
             }
             onPlayNext: {
                 SongActions.playNext(detail.player, modelData)
-                BasicConfig.emitSongAdded("已添加到下一首: " + modelData.songname)
+                BasicConfig.emitSongAdded(qsTr("已添加到下一首: %1").arg(modelData.songname))
             }
             onAddToRoom: SongActions.addToRoom(detail.together, modelData)
         }

@@ -31,7 +31,7 @@ SongRow {
         objectName: "trackPlayNowButton"
         visible: !row.togetherMode
         iconSource: "qrc:/image/playnow.png"
-        toolTip: "立即播放"
+        toolTip: qsTr("立即播放")
         onClicked: row.playNow()
     }
 
@@ -39,7 +39,7 @@ SongRow {
         objectName: "trackPlayNextButton"
         visible: !row.togetherMode
         iconSource: "qrc:/image/playnext.png"
-        toolTip: "下一首播放"
+        toolTip: qsTr("下一首播放")
         onClicked: row.playNext()
     }
 
@@ -47,7 +47,7 @@ SongRow {
         objectName: "trackAddToRoomButton"
         visible: row.togetherMode
         iconSource: "qrc:/image/yinle.png"
-        toolTip: "添加到一起听"
+        toolTip: qsTr("添加到一起听")
         onClicked: row.addToRoom()
     }
 }

@@ -26,9 +26,9 @@ Item {
 
     PageHeader {
         id: header
-        title: "最近播放"
+        title: qsTr("最近播放")
         countName: "recentCount"
-        count: page.songs.length + "首"
+        count: qsTr("%n首", "", page.songs.length)
     }
 
     EmptyState {
@@ -36,8 +36,8 @@ Item {
         anchors.centerIn: parent
         visible: page.songs.length === 0
         iconSource: "qrc:/image/zuijinbofang.png"
-        title: "还没有播放记录"
-        hint: "播放过的歌曲会出现在这里"
+        title: qsTr("还没有播放记录")
+        hint: qsTr("播放过的歌曲会出现在这里")
     }
 
     ListView {
@@ -78,14 +78,14 @@ Item {
             onPlayRequested: {
                 page.player.addandplay(model.title, model.songhash, model.singername,
                                        model.union_cover, model.album_name, model.duration)
-                BasicConfig.emitSongAdded("正在播放: " + model.title)
+                BasicConfig.emitSongAdded(qsTr("正在播放: %1").arg(model.title))
             }
             onAddRequested: {
                 if (page.player.addSong(model.title, model.songhash, model.singername,
                                         model.union_cover, model.album_name, model.duration))
                     BasicConfig.emitSongAdded()
                 else
-                    BasicConfig.emitSongAdded("已在播放列表中: " + model.title)
+                    BasicConfig.emitSongAdded(qsTr("已在播放列表中: %1").arg(model.title))
             }
             onAddToRoomRequested: {
                 if (page.room)

@@ -102,7 +102,7 @@ Rectangle {
 
             Text {
                 width: parent.width
-                text: "房间 " + card.roomId
+                text: qsTr("房间 %1").arg(card.roomId)
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: AppTheme.fontFamily
@@ -113,7 +113,7 @@ Rectangle {
 
             Text {
                 width: parent.width
-                text: card.songTitle === "" ? "空闲中" : (card.singer === "" ? card.songTitle : card.songTitle + " - " + card.singer)
+                text: card.songTitle === "" ? qsTr("空闲中") : (card.singer === "" ? card.songTitle : card.songTitle + " - " + card.singer)
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: AppTheme.fontFamily
@@ -133,7 +133,7 @@ Rectangle {
             Text {
                 id: countText
                 anchors.centerIn: parent
-                text: card.memberCount + "人"
+                text: qsTr("%n人", "", card.memberCount)
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 10
                 color: AppTheme.accentText
@@ -145,7 +145,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: 56
             height: 28
-            text: "加入"
+            text: qsTr("加入")
             onClicked: card.joinRequested(card.roomId)
         }
     }

@@ -11,7 +11,7 @@ Row {
     property bool confirmed: false
 
     readonly property string name: line.nickname ? String(line.nickname)
-                                                 : (line.userid ? String(line.userid) : "未知")
+                                                 : (line.userid ? String(line.userid) : qsTr("未知"))
     readonly property real time: Number(line.time) || 0
     readonly property bool sending: line.status === "sending" && !confirmed
     // A late echo confirms a failed line too.

@@ -29,7 +29,7 @@ Item {
         leftPadding: 14
         rightPadding: 14
         maximumLength: 500
-        placeholderText: "说点什么..."
+        placeholderText: qsTr("说点什么...")
         placeholderTextColor: AppTheme.textPlaceholder
         font.family: AppTheme.fontFamily
         font.pixelSize: 13
@@ -64,7 +64,7 @@ Item {
 
         Text {
             anchors.centerIn: parent
-            text: "发送"
+            text: qsTr("发送")
             font.family: AppTheme.fontFamily
             font.pixelSize: 13
             color: AppTheme.textOnAccent

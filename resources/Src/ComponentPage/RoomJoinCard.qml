@@ -26,7 +26,7 @@ Rectangle {
     function join(roomId) {
         const room = roomId.trim()
         if (room === "") {
-            BasicConfig.notice_error("请输入房间号")
+            BasicConfig.notice_error(qsTr("请输入房间号"))
             return
         }
         if (!idle)
@@ -110,18 +110,18 @@ Rectangle {
             if (!card._namesFieldRoom(url))
                 return
             websocket.connectToServer()
-            card._showStatus("正在连接...", AppTheme.infoColor)
+            card._showStatus(qsTr("正在连接..."), AppTheme.infoColor)
         }
         function onConnectionStateChanged(state) {
             if (state === card.stateConnecting)
-                card._showStatus("正在连接服务器...", AppTheme.infoColor)
+                card._showStatus(qsTr("正在连接服务器..."), AppTheme.infoColor)
             else if (state === card.stateConnected)
-                card._showStatus("已连接！正在同步房间数据...", AppTheme.successColor)
+                card._showStatus(qsTr("已连接！正在同步房间数据..."), AppTheme.successColor)
             else if (state === card.stateReconnecting)
-                card._showStatus("连接断开，正在重连...", AppTheme.warningColor)
+                card._showStatus(qsTr("连接断开，正在重连..."), AppTheme.warningColor)
         }
         function onConnectFail() {
-            card._showStatus("连接失败，请检查网络或稍后重试", AppTheme.errorColor)
+            card._showStatus(qsTr("连接失败，请检查网络或稍后重试"), AppTheme.errorColor)
         }
         function onErrorOccurred(error) {
             card._showStatus(error, AppTheme.errorColor)
@@ -138,7 +138,7 @@ Rectangle {
 
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "加入房间，一起嗨歌吧！"
+            text: qsTr("加入房间，一起嗨歌吧！")
             font.family: AppTheme.fontFamily
             font.pixelSize: 22
             font.bold: true
@@ -168,7 +168,7 @@ Rectangle {
                     objectName: "joinAccountText"
                     anchors.verticalCenter: parent.verticalCenter
                     width: 320
-                    text: card.nickname + "  ·  将以该账号加入房间"
+                    text: qsTr("%1  ·  将以该账号加入房间").arg(card.nickname)
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: AppTheme.fontFamily
@@ -185,7 +185,7 @@ Rectangle {
             height: 48
             enabled: card.idle
             maximumLength: 32
-            placeholderText: "输入房间号，若无该房间将自动创建"
+            placeholderText: qsTr("输入房间号，若无该房间将自动创建")
             placeholderTextColor: AppTheme.textPlaceholder
             horizontalAlignment: TextInput.AlignHCenter
             font.family: AppTheme.fontFamily
@@ -222,7 +222,7 @@ Rectangle {
             height: 46
             fontSize: 16
             fontBold: true
-            text: card.connectionState === card.stateConnecting ? "连接中..." : "开始一起听！"
+            text: card.connectionState === card.stateConnecting ? qsTr("连接中...") : qsTr("开始一起听！")
             opacity: card.connectionState === card.stateConnecting ? 0.6 : 1.0
             onClicked: card.join(roomField.text)
 

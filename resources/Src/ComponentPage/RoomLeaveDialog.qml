@@ -18,7 +18,7 @@ DialogFrame {
 
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "确认离开房间？"
+            text: qsTr("确认离开房间？")
             font.family: AppTheme.fontFamily
             font.pixelSize: 18
             font.bold: true
@@ -27,7 +27,7 @@ DialogFrame {
 
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "离开后将无法继续与好友同步听歌"
+            text: qsTr("离开后将无法继续与好友同步听歌")
             font.family: AppTheme.fontFamily
             font.pixelSize: 13
             color: AppTheme.textMuted
@@ -53,7 +53,7 @@ DialogFrame {
 
                 Text {
                     anchors.centerIn: parent
-                    text: "取消"
+                    text: qsTr("取消")
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 13
                     color: AppTheme.textSecondary
@@ -83,7 +83,7 @@ DialogFrame {
 
                 Text {
                     anchors.centerIn: parent
-                    text: "离开"
+                    text: qsTr("离开")
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 13
                     color: AppTheme.textOnAccent

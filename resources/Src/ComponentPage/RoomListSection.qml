@@ -30,7 +30,7 @@ Column {
             anchors.left: headerBar.right
             anchors.leftMargin: AppTheme.spacingSmall
             anchors.verticalCenter: parent.verticalCenter
-            text: "当前活跃房间"
+            text: qsTr("当前活跃房间")
             font.family: AppTheme.fontFamily
             font.pixelSize: 16
             font.bold: true
@@ -39,7 +39,7 @@ Column {
 
         CircleIconButton {
             objectName: "roomListRefreshButton"
-            toolTip: "刷新"
+            toolTip: qsTr("刷新")
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             width: 28
@@ -59,8 +59,8 @@ Column {
             id: roomListEmpty
             objectName: "roomListEmpty"
             anchors.centerIn: parent
-            title: "暂无活跃房间"
-            hint: "输入房间号创建一个吧"
+            title: qsTr("暂无活跃房间")
+            hint: qsTr("输入房间号创建一个吧")
         }
     }
 

@@ -19,7 +19,7 @@ Rectangle {
         id: title
         x: AppTheme.spacingMedium
         y: AppTheme.spacingMedium
-        text: "在线用户"
+        text: qsTr("在线用户")
         font.family: AppTheme.fontFamily
         font.pixelSize: 13
         font.bold: true
@@ -68,7 +68,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 130
                 text: modelData && modelData.nickname ? String(modelData.nickname)
-                                                      : (modelData && modelData.userId ? String(modelData.userId) : "未知用户")
+                                                      : (modelData && modelData.userId ? String(modelData.userId) : qsTr("未知用户"))
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: AppTheme.fontFamily

@@ -89,7 +89,7 @@ Item {
 
                     Text {
                         anchors.baseline: countText.baseline
-                        text: "播放列表"
+                        text: qsTr("播放列表")
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 15
                         font.bold: true
@@ -100,7 +100,7 @@ Item {
                         id: countText
                         objectName: "queueCountText"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: drawer.songs.length + "首"
+                        text: qsTr("%n首", "", drawer.songs.length)
                         font.family: AppTheme.fontFamily
                         font.pixelSize: 12
                         color: AppTheme.textDim
@@ -114,7 +114,7 @@ Item {
 
                     CircleIconButton {
                         objectName: "queuePlayPauseButton"
-                        toolTip: drawer.playing ? "暂停" : "播放"
+                        toolTip: drawer.playing ? qsTr("暂停") : qsTr("播放")
                         width: 26
                         height: 26
                         iconSize: 12
@@ -129,7 +129,7 @@ Item {
 
                     CircleIconButton {
                         objectName: "queueNextButton"
-                        toolTip: "下一首"
+                        toolTip: qsTr("下一首")
                         width: 26
                         height: 26
                         iconSize: 12
@@ -139,7 +139,7 @@ Item {
 
                     CircleIconButton {
                         objectName: "queueRefreshButton"
-                        toolTip: "刷新"
+                        toolTip: qsTr("刷新")
                         width: 26
                         height: 26
                         iconSize: 12

@@ -46,7 +46,7 @@ SongRow {
         implicitWidth: 24
         implicitHeight: 24
         iconSource: "qrc:/image/playnow.png"
-        toolTip: "播放"
+        toolTip: qsTr("播放")
         onClicked: row.playRequested()
     }
 
@@ -55,7 +55,7 @@ SongRow {
         implicitWidth: 24
         implicitHeight: 24
         iconSource: "qrc:/image/totop.png"
-        toolTip: "置顶"
+        toolTip: qsTr("置顶")
         onClicked: row.toTopRequested()
     }
 
@@ -64,7 +64,7 @@ SongRow {
         implicitWidth: 24
         implicitHeight: 24
         iconSource: "qrc:/image/delete_line.png"
-        toolTip: "移除"
+        toolTip: qsTr("移除")
         onClicked: row.removeRequested()
     }
 }

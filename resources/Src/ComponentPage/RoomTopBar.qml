@@ -57,7 +57,7 @@ Item {
             Text {
                 objectName: "memberCountText"
                 anchors.verticalCenter: parent.verticalCenter
-                text: bar.memberCount + " 人在线"
+                text: qsTr("%n 人在线", "", bar.memberCount)
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 color: AppTheme.accentText
@@ -112,7 +112,7 @@ Item {
 
         Text {
             anchors.centerIn: parent
-            text: "离开房间"
+            text: qsTr("离开房间")
             font.family: AppTheme.fontFamily
             font.pixelSize: 13
             color: leaveArea.containsMouse ? AppTheme.errorColor : AppTheme.textMuted

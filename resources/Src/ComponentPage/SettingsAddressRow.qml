@@ -13,7 +13,7 @@ Column {
     property string value: ""
     property string placeholder: ""
     // Said once a value is kept.
-    property string savedNote: "已保存，立即生效"
+    property string savedNote: qsTr("已保存，立即生效")
     property int labelWidth: 150
     property string message: ""
     property bool messageIsError: false
@@ -89,8 +89,8 @@ Column {
             id: saveButton
             objectName: row.objectName + "Save"
             anchors.verticalCenter: parent.verticalCenter
-            text: "保存"
-            Accessible.name: "保存" + row.label
+            text: qsTr("保存")
+            Accessible.name: qsTr("保存%1").arg(row.label)
             onClicked: row.save()
         }
     }
@@ -101,7 +101,7 @@ Column {
         width: row.width - x
         visible: text !== ""
         text: row.message !== "" ? row.message
-                                 : row.overridden ? "当前由环境变量指定，此处的设置在未设置该变量时使用" : ""
+                                 : row.overridden ? qsTr("当前由环境变量指定，此处的设置在未设置该变量时使用") : ""
         wrapMode: Text.Wrap
         font.family: AppTheme.fontFamily
         font.pixelSize: 12

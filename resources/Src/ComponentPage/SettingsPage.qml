@@ -22,7 +22,7 @@ Item {
         if (!cache)
             return []
         return cache.limitChoices.map(bytes => ({
-                                                    "text": bytes > 0 ? cache.sizeText(bytes) : "不限制",
+                                                    "text": bytes > 0 ? cache.sizeText(bytes) : qsTr("不限制"),
                                                     "value": bytes
                                                 }))
     }
@@ -30,7 +30,7 @@ Item {
     function clearCache() {
         const removed = cache.clear()
         cacheMessageIsError = false
-        cacheMessage = "已清除 " + removed + " 个缓存文件"
+        cacheMessage = qsTr("已清除 %n 个缓存文件", "", removed)
     }
 
     objectName: "SettingsPage"
@@ -71,7 +71,7 @@ Item {
             spacing: AppTheme.spacingMedium
 
             Text {
-                text: "设置"
+                text: qsTr("设置")
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 22
                 font.bold: true
@@ -79,55 +79,55 @@ Item {
             }
 
             SettingsSection {
-                title: "服务"
+                title: qsTr("服务")
             }
 
             SettingsAddressRow {
                 objectName: "serviceBaseRow"
                 width: content.width
                 labelWidth: page.labelWidth
-                label: "音乐服务地址"
+                label: qsTr("音乐服务地址")
                 field: 0
                 value: page.settings ? page.settings.serviceBase : ""
                 placeholder: "http://127.0.0.1:3000/api"
-                savedNote: "已保存，之后的请求使用新地址"
+                savedNote: qsTr("已保存，之后的请求使用新地址")
             }
 
             SettingsAddressRow {
                 objectName: "roomServerRow"
                 width: content.width
                 labelWidth: page.labelWidth
-                label: "一起听服务器"
+                label: qsTr("一起听服务器")
                 field: 1
                 value: page.settings ? page.settings.roomServer : ""
-                placeholder: "ws://127.0.0.1:3001，多个地址用逗号分隔"
-                savedNote: "已保存，下次进入房间时生效"
+                placeholder: qsTr("ws://127.0.0.1:3001，多个地址用逗号分隔")
+                savedNote: qsTr("已保存，下次进入房间时生效")
             }
 
             SettingsAddressRow {
                 objectName: "roomCaFileRow"
                 width: content.width
                 labelWidth: page.labelWidth
-                label: "额外信任的证书"
+                label: qsTr("额外信任的证书")
                 field: 2
                 value: page.settings ? page.settings.roomCaFile : ""
-                placeholder: "PEM 证书文件路径，可留空"
-                savedNote: "已保存，下次连接时生效"
+                placeholder: qsTr("PEM 证书文件路径，可留空")
+                savedNote: qsTr("已保存，下次连接时生效")
             }
 
             SettingsSection {
-                title: "外观"
+                title: qsTr("外观")
             }
 
             SettingsOptionRow {
                 objectName: "themeOptions"
                 labelWidth: page.labelWidth
-                label: "主题"
+                label: qsTr("主题")
                 options: [{
-                        "text": "深色",
+                        "text": qsTr("深色"),
                         "value": true
                     }, {
-                        "text": "浅色",
+                        "text": qsTr("浅色"),
                         "value": false
                     }]
                 current: AppTheme.isDark
@@ -138,18 +138,18 @@ Item {
             }
 
             SettingsSection {
-                title: "行为"
+                title: qsTr("行为")
             }
 
             SettingsOptionRow {
                 objectName: "closeOptions"
                 labelWidth: page.labelWidth
-                label: "关闭主面板时"
+                label: qsTr("关闭主面板时")
                 options: [{
-                        "text": "最小化到托盘",
+                        "text": qsTr("最小化到托盘"),
                         "value": true
                     }, {
-                        "text": "退出程序",
+                        "text": qsTr("退出程序"),
                         "value": false
                     }]
                 current: page.settings ? page.settings.closeToTray : true
@@ -159,8 +159,8 @@ Item {
             SettingsSwitchRow {
                 objectName: "startMinimizedRow"
                 labelWidth: page.labelWidth
-                label: "启动时最小化到托盘"
-                note: "下次启动时生效"
+                label: qsTr("启动时最小化到托盘")
+                note: qsTr("下次启动时生效")
                 checked: page.settings ? page.settings.startMinimized : false
                 onToggled: on => page.settings.startMinimized = on
             }
@@ -168,8 +168,8 @@ Item {
             SettingsSwitchRow {
                 objectName: "desktopLyricsRow"
                 labelWidth: page.labelWidth
-                label: "启动时显示桌面歌词"
-                note: "下次启动时生效"
+                label: qsTr("启动时显示桌面歌词")
+                note: qsTr("下次启动时生效")
                 checked: page.settings ? page.settings.desktopLyricsAtStart : true
                 onToggled: on => page.settings.desktopLyricsAtStart = on
             }
@@ -177,14 +177,14 @@ Item {
             SettingsSwitchRow {
                 objectName: "notificationsRow"
                 labelWidth: page.labelWidth
-                label: "切歌时桌面通知"
-                note: "显示封面、歌名和歌手"
+                label: qsTr("切歌时桌面通知")
+                note: qsTr("显示封面、歌名和歌手")
                 checked: page.settings ? page.settings.songNotifications : false
                 onToggled: on => page.settings.songNotifications = on
             }
 
             SettingsSection {
-                title: "缓存"
+                title: qsTr("缓存")
             }
 
             Row {
@@ -194,7 +194,7 @@ Item {
                     width: page.labelWidth
                     height: 32
                     verticalAlignment: Text.AlignVCenter
-                    text: "缓存位置"
+                    text: qsTr("缓存位置")
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 14
                     color: AppTheme.textPrimary
@@ -216,7 +216,7 @@ Item {
                 SettingsButton {
                     id: moveButton
                     objectName: "moveCacheButton"
-                    text: page.cache && page.cache.moving ? "正在移动…" : "更改位置"
+                    text: page.cache && page.cache.moving ? qsTr("正在移动…") : qsTr("更改位置")
                     enabled: page.cache !== null && !page.cache.moving
                     onClicked: folderDialog.open()
                 }
@@ -229,7 +229,7 @@ Item {
                     width: page.labelWidth
                     height: 24
                     verticalAlignment: Text.AlignVCenter
-                    text: "已用空间"
+                    text: qsTr("已用空间")
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 14
                     color: AppTheme.textPrimary
@@ -239,9 +239,10 @@ Item {
                     objectName: "cacheUsageText"
                     height: 24
                     verticalAlignment: Text.AlignVCenter
-                    text: page.cache ? "歌曲 " + page.cache.sizeText(page.cache.songBytes) + "　·　歌词 "
-                                       + page.cache.sizeText(page.cache.lyricBytes) + "　·　封面 "
-                                       + page.cache.sizeText(page.cache.coverBytes) : ""
+                    text: page.cache ? qsTr("歌曲 %1　·　歌词 %2　·　封面 %3")
+                                       .arg(page.cache.sizeText(page.cache.songBytes))
+                                       .arg(page.cache.sizeText(page.cache.lyricBytes))
+                                       .arg(page.cache.sizeText(page.cache.coverBytes)) : ""
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 13
                     color: AppTheme.textSecondary
@@ -251,7 +252,7 @@ Item {
             SettingsOptionRow {
                 objectName: "cacheLimitOptions"
                 labelWidth: page.labelWidth
-                label: "缓存上限"
+                label: qsTr("缓存上限")
                 options: page.limitOptions()
                 current: page.cache ? page.cache.limit : 0
                 onChosen: value => page.cache.limit = value
@@ -267,7 +268,7 @@ Item {
 
                 SettingsButton {
                     objectName: "clearCacheButton"
-                    text: "清除缓存"
+                    text: qsTr("清除缓存")
                     enabled: page.cache !== null && !page.cache.moving
                     onClicked: clearDialog.open()
                 }
@@ -296,7 +297,7 @@ Item {
 
     FolderDialog {
         id: folderDialog
-        title: "选择新的缓存位置"
+        title: qsTr("选择新的缓存位置")
         onAccepted: page.cache.moveTo("" + selectedFolder)
     }
 }

@@ -65,7 +65,7 @@ Item {
         }
         function onConnectionStateChanged(state) {
             if (state === page.stateDisconnected) {
-                page.bannerText = "连接已断开，正在退出房间..."
+                page.bannerText = qsTr("连接已断开，正在退出房间...")
                 page.bannerShown = true
                 page._resetTimeline()
             } else if (state === page.stateConnected) {
@@ -74,7 +74,7 @@ Item {
             }
         }
         function onConnectFail() {
-            page.bannerText = "连接失败，请检查网络后重新加入房间"
+            page.bannerText = qsTr("连接失败，请检查网络后重新加入房间")
             page.bannerShown = true
         }
         function onClientListUpdated(json) {

@@ -27,7 +27,7 @@ DialogFrame {
     }
 
     function showCheckFailure(error) {
-        checkError = error !== "" ? error : "无法连接更新服务"
+        checkError = error !== "" ? error : qsTr("无法连接更新服务")
         hasUpdate = false
         state_ = "idle"
         open()
@@ -35,16 +35,16 @@ DialogFrame {
 
     function primaryText() {
         if (!hasUpdate)
-            return "知道了"
+            return qsTr("知道了")
         switch (state_) {
         case "downloading":
-            return "下载中..."
+            return qsTr("下载中...")
         case "downloaded":
-            return "立即安装"
+            return qsTr("立即安装")
         case "error":
-            return "重试下载"
+            return qsTr("重试下载")
         }
-        return "立即更新"
+        return qsTr("立即更新")
     }
 
     function primaryClicked() {
@@ -145,7 +145,7 @@ DialogFrame {
             objectName: "updateTitle"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: dialog.checkFailed ? "检查更新失败" : dialog.hasUpdate ? "发现新版本" : "已是最新版本"
+            text: dialog.checkFailed ? qsTr("检查更新失败") : dialog.hasUpdate ? qsTr("发现新版本") : qsTr("已是最新版本")
             font.family: AppTheme.fontFamily
             font.pixelSize: 18
             font.bold: true
@@ -204,7 +204,7 @@ DialogFrame {
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: notesBox.visible
-                text: "当前版本更新内容"
+                text: qsTr("当前版本更新内容")
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 color: AppTheme.textMuted
@@ -303,7 +303,7 @@ DialogFrame {
                 objectName: "secondaryButton"
                 width: 100
                 visible: dialog.hasUpdate
-                text: dialog.downloadingState ? "取消" : "稍后再说"
+                text: dialog.downloadingState ? qsTr("取消") : qsTr("稍后再说")
                 onClicked: dialog.secondaryClicked()
             }
 

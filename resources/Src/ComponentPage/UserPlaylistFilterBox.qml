@@ -49,7 +49,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         leftPadding: 0
         rightPadding: 0
-        placeholderText: "搜索歌曲、歌手、专辑"
+        placeholderText: qsTr("搜索歌曲、歌手、专辑")
         placeholderTextColor: AppTheme.textPlaceholder
         font.family: AppTheme.fontFamily
         font.pixelSize: 13
@@ -61,7 +61,7 @@ Rectangle {
     CircleIconButton {
         id: clearButton
         objectName: "trackFilterClear"
-        toolTip: "清空筛选"
+        toolTip: qsTr("清空筛选")
         anchors.right: parent.right
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter

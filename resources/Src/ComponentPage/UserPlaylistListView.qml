@@ -46,14 +46,14 @@ Item {
             spacing: 4
 
             PageHeader {
-                title: "我的歌单"
+                title: qsTr("我的歌单")
             }
 
             Text {
                 objectName: "playlistsLoading"
                 x: view.width * 0.04
                 visible: view.page.isLoadingPlaylists
-                text: "加载中..."
+                text: qsTr("加载中...")
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 13
                 color: AppTheme.textMuted
@@ -88,9 +88,9 @@ Item {
                 objectName: "playlistsFooter"
                 anchors.centerIn: parent
                 visible: text !== "" && view.page.playlistsFailedPage === 0
-                text: view.page.isLoadingMorePlaylists ? "加载更多..."
+                text: view.page.isLoadingMorePlaylists ? qsTr("加载更多...")
                       : (!view.page.hasMorePlaylists && view.page.playlists.length > 0
-                         ? "共 " + view.page.playlists.length + " 个歌单" : "")
+                         ? qsTr("共 %n 个歌单", "", view.page.playlists.length) : "")
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 color: view.page.isLoadingMorePlaylists ? AppTheme.textMuted : AppTheme.textDim
@@ -104,7 +104,7 @@ Item {
         anchors.centerIn: parent
         visible: view.page.playlists.length === 0 && !view.page.isLoadingPlaylists
                  && view.page.playlistsFailedPage === 0
-        text: "暂无歌单"
+        text: qsTr("暂无歌单")
         font.family: AppTheme.fontFamily
         font.pixelSize: 14
         color: AppTheme.textMuted

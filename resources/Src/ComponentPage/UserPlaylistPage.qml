@@ -66,7 +66,7 @@ Item {
         if (id === "")
             return
         currentListId = id
-        currentListName = Data.text(playlist.name) !== "" ? Data.text(playlist.name) : "歌单"
+        currentListName = Data.text(playlist.name) !== "" ? Data.text(playlist.name) : qsTr("歌单")
         currentListCount = Number(playlist.count) || 0
         detailPage = 1
         hasMoreSongs = true
@@ -245,9 +245,9 @@ Item {
         visible: !page.loggedIn
         prominent: true
         iconSource: "qrc:/image/liebiao.png"
-        title: "请先登录查看歌单"
-        hint: "登录酷狗账号后，你创建和收藏的歌单会出现在这里"
-        actionText: "去登录"
+        title: qsTr("请先登录查看歌单")
+        hint: qsTr("登录酷狗账号后，你创建和收藏的歌单会出现在这里")
+        actionText: qsTr("去登录")
         actionName: "goLoginButton"
         onActionClicked: loginPopup.open() // qmllint disable unqualified
     }

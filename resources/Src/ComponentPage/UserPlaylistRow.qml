@@ -44,7 +44,7 @@ Rectangle {
             Text {
                 objectName: "userPlaylistName"
                 width: parent.width
-                text: row.name !== "" ? row.name : "未知歌单"
+                text: row.name !== "" ? row.name : qsTr("未知歌单")
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.family: AppTheme.fontFamily
@@ -54,7 +54,7 @@ Rectangle {
             }
 
             Text {
-                text: (row.modelData.count || 0) + " 首"
+                text: qsTr("%n 首", "", Number(row.modelData.count) || 0)
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 color: AppTheme.textMuted

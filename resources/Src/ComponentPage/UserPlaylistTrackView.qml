@@ -37,7 +37,7 @@ Item {
         title: view.page.currentListName
         titleName: "tracksListName"
         titleMaxWidth: view.width * 0.6
-        count: "共" + view.page.currentListCount + "首"
+        count: qsTr("共%n首", "", view.page.currentListCount)
         countName: "tracksCount"
     }
 
@@ -63,8 +63,8 @@ Item {
                 objectName: "tracksStatus"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: text !== ""
-                text: view.page.isLoadingDetail ? "加载中..."
-                      : (view.page.filterTyped ? "找到 " + view.page.filteredSongs.length + " 首" : "")
+                text: view.page.isLoadingDetail ? qsTr("加载中...")
+                      : (view.page.filterTyped ? qsTr("找到 %n 首", "", view.page.filteredSongs.length) : "")
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 13
                 color: AppTheme.textMuted
@@ -123,9 +123,9 @@ Item {
                 objectName: "tracksFooter"
                 anchors.centerIn: parent
                 visible: text !== "" && view.page.detailFailedPage === 0
-                text: view.page.isLoadingMoreSongs ? "加载更多歌曲..."
+                text: view.page.isLoadingMoreSongs ? qsTr("加载更多歌曲...")
                       : (!view.page.hasMoreSongs && view.page.currentSongs.length > 0
-                         ? "已加载全部 " + view.page.currentSongs.length + " 首" : "")
+                         ? qsTr("已加载全部 %n 首", "", view.page.currentSongs.length) : "")
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 12
                 color: view.page.isLoadingMoreSongs ? AppTheme.textMuted : AppTheme.textDim

@@ -30,7 +30,7 @@ SongRow {
         objectName: "userPlayNowButton"
         visible: !row.togetherMode
         iconSource: "qrc:/image/playnow.png"
-        toolTip: "立即播放"
+        toolTip: qsTr("立即播放")
         onClicked: row.playNow()
     }
 
@@ -38,7 +38,7 @@ SongRow {
         objectName: "userAddToQueueButton"
         visible: !row.togetherMode
         iconSource: "qrc:/image/addplaylist.png"
-        toolTip: "添加到播放列表"
+        toolTip: qsTr("添加到播放列表")
         onClicked: row.addToQueue()
     }
 
@@ -46,7 +46,7 @@ SongRow {
         objectName: "userAddToRoomButton"
         visible: row.togetherMode
         iconSource: "qrc:/image/yinle.png"
-        toolTip: "添加到一起听"
+        toolTip: qsTr("添加到一起听")
         onClicked: row.addToRoom()
     }
 }

@@ -45,7 +45,7 @@ Item {
             width: leftpage.entryWidth
             index: 0
             iconSource: "qrc:/image/jingxuan_xuanzhong.png"
-            label: "Mirelo精选"
+            label: qsTr("Mirelo精选")
             selected: leftpage.currentIndex === index
             onActivated: leftpage.select(index, "qrc:/Src/ComponentPage/HomePage.qml")
         }
@@ -54,7 +54,7 @@ Item {
             width: leftpage.entryWidth
             index: 1
             iconSource: "qrc:/image/yinle.png"
-            label: "一起听歌"
+            label: qsTr("一起听歌")
             selected: leftpage.currentIndex === index
             onActivated: leftpage.select(index, "qrc:/Src/ComponentPage/musictogether.qml")
         }
@@ -83,7 +83,7 @@ Item {
             width: leftpage.entryWidth
             index: 3
             iconSource: "qrc:/image/shoucang.png"
-            label: "我的歌单"
+            label: qsTr("我的歌单")
             selected: leftpage.currentIndex === index
             onActivated: leftpage.select(index, "qrc:/Src/ComponentPage/UserPlaylistPage.qml")
         }
@@ -92,7 +92,7 @@ Item {
             width: leftpage.entryWidth
             index: 4
             iconSource: "qrc:/image/liebiao.png"
-            label: "播放列表"
+            label: qsTr("播放列表")
             selected: leftpage.currentIndex === index
             onActivated: leftpage.select(index, "qrc:/Src/ComponentPage/LocalMusic.qml")
         }
@@ -101,7 +101,7 @@ Item {
             width: leftpage.entryWidth
             index: 5
             iconSource: "qrc:/image/zuijinbofang.png"
-            label: "最近播放"
+            label: qsTr("最近播放")
             selected: leftpage.currentIndex === index
             onActivated: leftpage.select(index, "qrc:/Src/ComponentPage/RecentlyPlayed.qml")
         }
@@ -110,13 +110,13 @@ Item {
             width: leftpage.entryWidth
             index: 6
             iconSource: "qrc:/image/addlove.png"
-            label: "我喜欢"
+            label: qsTr("我喜欢")
             selected: leftpage.currentIndex === index
             Accessible.role: Accessible.PageTab
-            Accessible.name: "我喜欢"
+            Accessible.name: qsTr("我喜欢")
             ToolTip.visible: hovered
             ToolTip.delay: 600
-            ToolTip.text: "我喜欢的歌曲"
+            ToolTip.text: qsTr("我喜欢的歌曲")
             onActivated: leftpage.select(index, "qrc:/Src/ComponentPage/Favorites.qml")
         }
     }

@@ -26,7 +26,7 @@ Row {
 
     Text {
         anchors.verticalCenter: parent.verticalCenter
-        text: "Mirelo音乐"
+        text: qsTr("Mirelo音乐")
         font.family: AppTheme.fontFamily
         font.pixelSize: 20
         font.bold: true

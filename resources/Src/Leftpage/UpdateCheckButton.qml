@@ -11,7 +11,7 @@ Rectangle {
     signal clicked
 
     Accessible.role: Accessible.Button
-    Accessible.name: "检查更新，当前版本 " + version
+    Accessible.name: qsTr("检查更新，当前版本 %1").arg(version)
     Accessible.onPressAction: button.clicked()
 
     height: 40
@@ -37,7 +37,7 @@ Rectangle {
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            text: "检查更新"
+            text: qsTr("检查更新")
             font.family: AppTheme.fontFamily
             font.pixelSize: 13
             color: AppTheme.textSecondary

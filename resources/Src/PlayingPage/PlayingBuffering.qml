@@ -44,7 +44,7 @@ Rectangle {
 
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "正在缓冲..."
+            text: qsTr("正在缓冲...")
             font.family: AppTheme.fontFamily
             font.pixelSize: 16
             color: "#CCCCCC"

@@ -38,7 +38,7 @@ Item {
 
         PlayingHoverIcon {
             objectName: "playingPrevious"
-            toolTip: "上一首"
+            toolTip: qsTr("上一首")
             anchors.verticalCenter: parent.verticalCenter
             source: "qrc:/image/upplay.png"
             inert: controls.together
@@ -47,7 +47,7 @@ Item {
 
         Rectangle {
             objectName: "playingPlay"
-            readonly property string toolTip: controls.paused ? "播放" : "暂停"
+            readonly property string toolTip: controls.paused ? qsTr("播放") : qsTr("暂停")
             Accessible.role: Accessible.Button
             Accessible.name: toolTip
             ToolTip.visible: playArea.containsMouse
@@ -81,7 +81,7 @@ Item {
 
         PlayingHoverIcon {
             objectName: "playingNext"
-            toolTip: "下一首"
+            toolTip: qsTr("下一首")
             anchors.verticalCenter: parent.verticalCenter
             source: "qrc:/image/nextplay.png"
             onClicked: controls.nextClicked()
@@ -117,7 +117,7 @@ Item {
             readonly property bool hovered: lyricsArea.containsMouse
 
             anchors.verticalCenter: parent.verticalCenter
-            text: "词"
+            text: qsTr("词")
             font.family: AppTheme.fontFamily
             font.pixelSize: 13
             color: controls.desktopLyricsShown ? controls.accent : "#FFFFFF"
@@ -125,11 +125,11 @@ Item {
             Accessible.role: Accessible.CheckBox
             Accessible.checkable: true
             Accessible.checked: controls.desktopLyricsShown
-            Accessible.name: "桌面歌词"
+            Accessible.name: qsTr("桌面歌词")
             Accessible.onPressAction: controls.desktopLyricsToggled()
             ToolTip.visible: hovered
             ToolTip.delay: 500
-            ToolTip.text: controls.desktopLyricsShown ? "关闭桌面歌词" : "打开桌面歌词"
+            ToolTip.text: controls.desktopLyricsShown ? qsTr("关闭桌面歌词") : qsTr("打开桌面歌词")
 
             MouseArea {
                 id: lyricsArea
@@ -148,11 +148,11 @@ Item {
             source: "qrc:/image/liebiao.png"
             onClicked: controls.queueClicked()
             Accessible.role: Accessible.Button
-            Accessible.name: "播放列表"
+            Accessible.name: qsTr("播放列表")
             Accessible.onPressAction: controls.queueClicked()
             ToolTip.visible: hovered
             ToolTip.delay: 500
-            ToolTip.text: "播放列表"
+            ToolTip.text: qsTr("播放列表")
         }
     }
 

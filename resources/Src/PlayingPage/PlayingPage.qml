@@ -26,8 +26,8 @@ Rectangle {
     Component.onCompleted: readLyricsShown()
 
     readonly property string cover: player && player.union_cover !== "" ? player.union_cover : "qrc:/image/touxi.jpg"
-    readonly property string songName: player ? (player.currentTitle !== "" ? player.currentTitle : "默认歌曲") : "........"
-    readonly property string singerName: player ? (player.currentsingername !== "" ? player.currentsingername : "默认歌手") : "....."
+    readonly property string songName: player ? (player.currentTitle !== "" ? player.currentTitle : qsTr("默认歌曲")) : "........"
+    readonly property string singerName: player ? (player.currentsingername !== "" ? player.currentsingername : qsTr("默认歌手")) : "....."
     readonly property color accent: player ? player.dominantColor : "#FF6B6B"
     readonly property bool paused: player === null || player.isPaused
     readonly property bool together: PlayerActions.together(player)
@@ -148,10 +148,10 @@ Rectangle {
     Connections {
         target: page.saver
         function onWaiting(title) {
-            BasicConfig.emitSongAdded("下载完成后保存: " + title)
+            BasicConfig.emitSongAdded(qsTr("下载完成后保存: %1").arg(title))
         }
         function onSaved(fileName) {
-            BasicConfig.emitSongAdded("已保存: " + fileName)
+            BasicConfig.emitSongAdded(qsTr("已保存: %1").arg(fileName))
         }
         function onFailed(message) {
             BasicConfig.notice_error(message)
@@ -181,7 +181,7 @@ Rectangle {
         height: lyrics.height
         visible: lyrics.count === 0 && page.player !== null && page.player.currentSonghash !== ""
                  && !page.player.isBuffering
-        text: "暂无歌词"
+        text: qsTr("暂无歌词")
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         font.family: AppTheme.fontFamily

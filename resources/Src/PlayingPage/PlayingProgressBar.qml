@@ -61,7 +61,7 @@ Item {
         id: input
         objectName: "playingProgressInput"
         Accessible.role: Accessible.Slider
-        Accessible.name: "播放进度"
+        Accessible.name: qsTr("播放进度")
         x: -8
         y: -12
         width: parent.width + 16

@@ -21,11 +21,11 @@ Item {
     opacity: hovered || active || menu.visible ? 1.0 : 0.7
 
     Accessible.role: Accessible.ButtonMenu
-    Accessible.name: active ? "定时关闭：剩余 " + timer.remainingText : "定时关闭"
+    Accessible.name: active ? qsTr("定时关闭：剩余 %1").arg(timer.remainingText) : qsTr("定时关闭")
     Accessible.onPressAction: openMenu()
     ToolTip.visible: hovered && !menu.visible
     ToolTip.delay: 500
-    ToolTip.text: !active ? "定时关闭" : (timer.atSongEnd ? "播放完当前歌曲后停止，剩余 " : "定时关闭，剩余 ") + timer.remainingText
+    ToolTip.text: !active ? qsTr("定时关闭") : (timer.atSongEnd ? qsTr("播放完当前歌曲后停止，剩余 %1") : qsTr("定时关闭，剩余 %1")).arg(timer.remainingText)
 
     Row {
         id: row
@@ -72,18 +72,18 @@ Item {
                 required property int modelData
 
                 objectName: "sleepTimer" + modelData
-                text: modelData + " 分钟后"
+                text: qsTr("%n 分钟后", "", modelData)
                 onTriggered: entry.timer.start(modelData)
             }
         }
         ThemedMenuItem {
             objectName: "sleepTimerSongEnd"
-            text: "播放完当前歌曲"
+            text: qsTr("播放完当前歌曲")
             onTriggered: entry.timer.stopAtSongEnd()
         }
         ThemedMenuItem {
             objectName: "sleepTimerCancel"
-            text: "取消定时"
+            text: qsTr("取消定时")
             enabled: entry.active
             onTriggered: entry.timer.cancel()
         }

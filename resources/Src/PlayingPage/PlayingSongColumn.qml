@@ -77,9 +77,9 @@ Column {
             hoverIconColor: "#FF6B6B"
             opacity: column.hasSong ? 1.0 : 0.3
             Accessible.role: Accessible.Button
-            Accessible.name: column.liked ? "取消喜欢" : "喜欢"
+            Accessible.name: column.liked ? qsTr("取消喜欢") : qsTr("喜欢")
             ToolTip.visible: hovered
-            ToolTip.text: column.liked ? "从我喜欢中移除" : "加入我喜欢"
+            ToolTip.text: column.liked ? qsTr("从我喜欢中移除") : qsTr("加入我喜欢")
             onClicked: {
                 if (column.hasSong)
                     column.favouriteClicked()
@@ -94,9 +94,9 @@ Column {
             hoverIconColor: "#4FC3F7"
             opacity: column.hasSong ? 1.0 : 0.3
             Accessible.role: Accessible.Button
-            Accessible.name: "下载"
+            Accessible.name: qsTr("下载")
             ToolTip.visible: hovered
-            ToolTip.text: "保存到音乐文件夹"
+            ToolTip.text: qsTr("保存到音乐文件夹")
             onClicked: {
                 if (column.hasSong)
                     column.downloadClicked()

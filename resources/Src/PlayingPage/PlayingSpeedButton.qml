@@ -27,14 +27,14 @@ Text {
     opacity: together ? 0.3 : (hovered || menu.visible ? 1.0 : 0.7)
 
     Accessible.role: Accessible.ButtonMenu
-    Accessible.name: "播放速度：" + text
+    Accessible.name: qsTr("播放速度：%1").arg(text)
     Accessible.onPressAction: {
         if (!together)
             menu.open()
     }
     ToolTip.visible: hovered && !menu.visible
     ToolTip.delay: 500
-    ToolTip.text: together ? "一起听时速度固定为 1.0x" : "播放速度"
+    ToolTip.text: together ? qsTr("一起听时速度固定为 1.0x") : qsTr("播放速度")
 
     MouseArea {
         id: area
@@ -62,7 +62,7 @@ Text {
                 objectName: "speed_" + modelData
                 text: button.label(modelData)
                 current: Math.abs(modelData - button.speed) < 0.001
-                Accessible.name: "播放速度 " + button.label(modelData)
+                Accessible.name: qsTr("播放速度 %1").arg(button.label(modelData))
                 onTriggered: button.player.setSpeed(modelData)
             }
         }

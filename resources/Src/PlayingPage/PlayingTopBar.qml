@@ -22,7 +22,7 @@ Item {
 
     PlayingRoundButton {
         objectName: "playingCollapse"
-        toolTip: "收起播放页"
+        toolTip: qsTr("收起播放页")
         x: top.sideMargin
         y: top.topMargin
         width: 32
@@ -44,7 +44,7 @@ Item {
         }
 
         TitleLabel {
-            text: "歌曲"
+            text: qsTr("歌曲")
             color: "#FFFFFF"
         }
         TitleLabel {
@@ -54,7 +54,7 @@ Item {
         // "评论" and its dot stay hidden: the music service has no comments.
         TitleLabel {
             objectName: "playingComments"
-            text: "评论"
+            text: qsTr("评论")
             color: "#666666"
             visible: false
         }
@@ -65,13 +65,13 @@ Item {
         }
         TitleLabel {
             objectName: "playingRelated"
-            text: "相关"
+            text: qsTr("相关")
             color: relatedArea.containsMouse && top.relatedEnabled ? "#FFFFFF" : "#666666"
             Accessible.role: Accessible.Button
-            Accessible.name: "相关歌曲"
-            Accessible.description: "搜索这位歌手的歌曲"
+            Accessible.name: qsTr("相关歌曲")
+            Accessible.description: qsTr("搜索这位歌手的歌曲")
             ToolTip.visible: relatedArea.containsMouse
-            ToolTip.text: "搜索这位歌手的歌曲"
+            ToolTip.text: qsTr("搜索这位歌手的歌曲")
 
             MouseArea {
                 id: relatedArea
@@ -94,19 +94,19 @@ Item {
 
         PlayingRoundButton {
             objectName: "playingMinimize"
-            toolTip: "最小化"
+            toolTip: qsTr("最小化")
             iconSource: "qrc:/image/minus_line.png"
             onClicked: top.minimizeClicked()
         }
         PlayingRoundButton {
             objectName: "playingMaximize"
-            toolTip: top.maximized ? "还原" : "最大化"
+            toolTip: top.maximized ? qsTr("还原") : qsTr("最大化")
             iconSource: top.maximized ? "qrc:/image/fullscreen-exit_line.png" : "qrc:/image/fullscreen_line.png"
             onClicked: top.maximizeClicked()
         }
         PlayingRoundButton {
             objectName: "playingClose"
-            toolTip: "关闭"
+            toolTip: qsTr("关闭")
             iconSource: "qrc:/image/close-circle_line.png"
             hoverColor: "#FF5252"
             onClicked: top.closeClicked()

@@ -69,7 +69,7 @@ Row {
     Rectangle {
         id: avatarButton
         objectName: "avatarButton"
-        readonly property string toolTip: "账号"
+        readonly property string toolTip: qsTr("账号")
         Accessible.role: Accessible.Button
         Accessible.name: toolTip
         ToolTip.visible: avatarArea.containsMouse
@@ -123,7 +123,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         width: Math.min(implicitWidth, 120)
         elide: Text.ElideRight
-        text: loginStatus.users ? loginStatus.users.nickname : "未登录"
+        text: loginStatus.users ? loginStatus.users.nickname : qsTr("未登录")
         font.family: AppTheme.fontFamily
         font.pixelSize: 13
         color: loginStatus.loggedIn ? AppTheme.textPrimary : AppTheme.textSecondary
@@ -141,23 +141,23 @@ Row {
 
     CircleIconButton {
         objectName: "messagesButton"
-        toolTip: "消息"
+        toolTip: qsTr("消息")
         anchors.verticalCenter: parent.verticalCenter
         iconSource: "qrc:/image/mail_line.png"
     }
 
     CircleIconButton {
         objectName: "settingsButton"
-        toolTip: "设置"
+        toolTip: qsTr("设置")
         anchors.verticalCenter: parent.verticalCenter
         iconSource: "qrc:/image/setting_line.png"
-        Accessible.name: "设置"
+        Accessible.name: qsTr("设置")
         onClicked: BasicConfig.pushPage(BasicConfig.settingsPageUrl)
     }
 
     CircleIconButton {
         objectName: "themeButton"
-        toolTip: AppTheme.isDark ? "切换到浅色主题" : "切换到深色主题"
+        toolTip: AppTheme.isDark ? qsTr("切换到浅色主题") : qsTr("切换到深色主题")
         anchors.verticalCenter: parent.verticalCenter
         iconSource: AppTheme.isDark ? "qrc:/image/moon_line.png" : "qrc:/image/sun_line.png"
         onClicked: AppTheme.toggleTheme()

@@ -12,14 +12,14 @@ Row {
 
     CircleIconButton {
         objectName: "minimizeButton"
-        toolTip: "最小化"
+        toolTip: qsTr("最小化")
         iconSource: "qrc:/image/minus_line.png"
         onClicked: root.showMinimized()
     }
 
     CircleIconButton {
         objectName: "maximizeButton"
-        toolTip: buttons.maximized ? "还原" : "最大化"
+        toolTip: buttons.maximized ? qsTr("还原") : qsTr("最大化")
         iconSource: buttons.maximized ? "qrc:/image/fullscreen-exit_line.png" : "qrc:/image/fullscreen_line.png"
         onClicked: {
             if (buttons.maximized) {
@@ -34,7 +34,7 @@ Row {
 
     CircleIconButton {
         objectName: "closeButton"
-        toolTip: "关闭"
+        toolTip: qsTr("关闭")
         iconSource: "qrc:/image/close-circle_line.png"
         hoverColor: AppTheme.accentHover
         onClicked: root.close()

@@ -16,7 +16,7 @@ Item {
     CircleIconButton {
         id: backButton
         objectName: "backButton"
-        toolTip: "返回"
+        toolTip: qsTr("返回")
         anchors.left: parent.left
         anchors.leftMargin: AppTheme.spacingMedium
         anchors.verticalCenter: parent.verticalCenter

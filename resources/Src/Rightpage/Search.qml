@@ -183,7 +183,7 @@ Item {
         Item {
             id: iconArea
             objectName: "searchIconArea"
-            readonly property string toolTip: "搜索"
+            readonly property string toolTip: qsTr("搜索")
             Accessible.role: Accessible.Button
             Accessible.name: toolTip
             ToolTip.visible: searchIconMouse.containsMouse
@@ -224,7 +224,7 @@ Item {
             font.family: AppTheme.fontFamily
             font.pixelSize: 14
             color: AppTheme.textPrimary
-            placeholderText: "搜索歌曲、歌手"
+            placeholderText: qsTr("搜索歌曲、歌手")
             placeholderTextColor: AppTheme.textPlaceholder
             selectByMouse: true
             background: Item {}

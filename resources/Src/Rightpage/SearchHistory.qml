@@ -27,7 +27,7 @@ Column {
         Text {
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
-            text: "搜索历史"
+            text: qsTr("搜索历史")
             font.family: AppTheme.fontFamily
             font.pixelSize: 15
             color: AppTheme.textSearchKeyword
@@ -35,7 +35,7 @@ Column {
 
         CircleIconButton {
             objectName: "clearHistoryButton"
-            toolTip: "清空搜索历史"
+            toolTip: qsTr("清空搜索历史")
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             width: 26

@@ -14,7 +14,7 @@ Column {
     spacing: 5
 
     Text {
-        text: "热搜榜"
+        text: qsTr("热搜榜")
         font.family: AppTheme.fontFamily
         font.pixelSize: 15
         color: AppTheme.textSearchKeyword

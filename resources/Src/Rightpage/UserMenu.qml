@@ -33,7 +33,7 @@ Popup {
 
     function region() {
         if (!detail)
-            return "加载中..."
+            return qsTr("加载中...")
         const province = field("province")
         const city = field("city")
         const parts = []
@@ -41,7 +41,7 @@ Popup {
             parts.push(province)
         if (city !== "" && city !== province)
             parts.push(city)
-        return parts.length > 0 ? parts.join(" · ") : "未知地区"
+        return parts.length > 0 ? parts.join(" · ") : qsTr("未知地区")
     }
 
     objectName: "userMenu"
@@ -177,9 +177,9 @@ Popup {
             // qmllint disable unqualified
             Repeater {
                 model: [
-                    { "label": "关注", "key": "follows" },
-                    { "label": "粉丝", "key": "fans" },
-                    { "label": "好友", "key": "friends" }
+                    { "label": qsTr("关注"), "key": "follows" },
+                    { "label": qsTr("粉丝"), "key": "fans" },
+                    { "label": qsTr("好友"), "key": "friends" }
                 ]
 
                 Column {
@@ -246,7 +246,7 @@ Popup {
 
             Text {
                 anchors.centerIn: parent
-                text: "退出登录"
+                text: qsTr("退出登录")
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 13
                 color: AppTheme.errorColor

@@ -13,7 +13,7 @@ DialogFrame {
     readonly property string modeSuccess: "success"
 
     property string mode: modeLoading
-    property string message: "加载中..."
+    property string message: qsTr("加载中...")
     readonly property int defaultAutoCloseMs: 3000
     // The time of the notice shown: its own, or the default.
     property int autoCloseMs: defaultAutoCloseMs
@@ -22,20 +22,20 @@ DialogFrame {
 
     function showLoading(msg) {
         mode = modeLoading
-        message = msg ? msg : "加载中..."
+        message = msg ? msg : qsTr("加载中...")
         autoCloseTimer.stop()
         open()
     }
 
     function showError(msg, timeoutMs) {
         mode = modeError
-        message = msg ? msg : "加载失败"
+        message = msg ? msg : qsTr("加载失败")
         _openSelfClosing(timeoutMs)
     }
 
     function showSuccess(msg, timeoutMs) {
         mode = modeSuccess
-        message = msg ? msg : "操作成功"
+        message = msg ? msg : qsTr("操作成功")
         _openSelfClosing(timeoutMs)
     }
 
@@ -143,7 +143,7 @@ DialogFrame {
 
                 Text {
                     anchors.centerIn: parent
-                    text: "确定"
+                    text: qsTr("确定")
                     font.family: AppTheme.fontFamily
                     font.pixelSize: 13
                     font.weight: Font.Medium

@@ -19,22 +19,23 @@ var help = "F1"
 var seekStepMs = 5000
 var volumeStep = 5
 
+// Read once, after the interface language is chosen.
 var list = [
-    { keys: "空格", action: "播放 / 暂停" },
-    { keys: "Ctrl + ←", action: "上一首" },
-    { keys: "Ctrl + →", action: "下一首" },
-    { keys: "← / →", action: "后退 / 前进 5 秒" },
-    { keys: "Ctrl + ↑ / ↓", action: "音量加 / 减 5%" },
-    { keys: "Ctrl + M", action: "静音" },
-    { keys: "Ctrl + F", action: "搜索" },
-    { keys: "Ctrl + L", action: "桌面歌词" },
-    { keys: "Ctrl + Shift + M", action: "迷你播放器" },
-    { keys: "Esc", action: "关闭播放页或弹窗" },
-    { keys: "F1 / ?", action: "快捷键列表" }
+    { keys: qsTr("空格"), action: qsTr("播放 / 暂停") },
+    { keys: "Ctrl + ←", action: qsTr("上一首") },
+    { keys: "Ctrl + →", action: qsTr("下一首") },
+    { keys: "← / →", action: qsTr("后退 / 前进 5 秒") },
+    { keys: "Ctrl + ↑ / ↓", action: qsTr("音量加 / 减 5%") },
+    { keys: "Ctrl + M", action: qsTr("静音") },
+    { keys: "Ctrl + F", action: qsTr("搜索") },
+    { keys: "Ctrl + L", action: qsTr("桌面歌词") },
+    { keys: "Ctrl + Shift + M", action: qsTr("迷你播放器") },
+    { keys: "Esc", action: qsTr("关闭播放页或弹窗") },
+    { keys: "F1 / ?", action: qsTr("快捷键列表") }
 ]
 
 // How a key is written in a tooltip.
 function label(sequence) {
     return sequence.replace("Left", "←").replace("Right", "→").replace("Up", "↑")
-            .replace("Down", "↓").replace("Space", "空格").replace(/\+/g, " + ")
+            .replace("Down", "↓").replace("Space", qsTr("空格")).replace(/\+/g, " + ")
 }

@@ -15,7 +15,7 @@ DialogFrame {
         spacing: AppTheme.spacingSmall
 
         Text {
-            text: "快捷键"
+            text: qsTr("快捷键")
             font.family: AppTheme.fontFamily
             font.pixelSize: 16
             font.bold: true
@@ -35,7 +35,7 @@ DialogFrame {
                 objectName: "shortcutEntry"
                 spacing: AppTheme.spacingMedium
                 Accessible.role: Accessible.StaticText
-                Accessible.name: modelData.keys + "：" + modelData.action
+                Accessible.name: qsTr("%1：%2").arg(modelData.keys).arg(modelData.action)
 
                 Text {
                     width: 130

@@ -6,7 +6,7 @@ import "../BasicConfig"
 Item {
     id: toast
 
-    readonly property string defaultMessage: "已添加至播放列表"
+    readonly property string defaultMessage: qsTr("已添加至播放列表")
     property string _message: defaultMessage
 
     function show(msg) {

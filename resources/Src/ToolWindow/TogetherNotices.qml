@@ -16,13 +16,13 @@ Connections {
 
     function onConnectionStateChanged(state) {
         if (state === connectedState)
-            notice.showSuccess("连接成功啦!", connectedNoticeMs)
+            notice.showSuccess(qsTr("连接成功啦!"), connectedNoticeMs)
         else if (state === connectingState)
-            notice.showLoading("正在连接websocket服务器....")
+            notice.showLoading(qsTr("正在连接websocket服务器...."))
     }
 
     function onConnectFail() {
-        notice.showError("websocket 连接失败")
+        notice.showError(qsTr("websocket 连接失败"))
     }
 
     function onServerNotice(message, mode) {

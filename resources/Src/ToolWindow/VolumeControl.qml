@@ -25,13 +25,13 @@ Item {
     height: size
 
     Accessible.role: Accessible.Button
-    Accessible.name: muted ? "音量：静音" : "音量：" + volume + "%"
+    Accessible.name: muted ? qsTr("音量：静音") : qsTr("音量：%1%").arg(volume)
     Accessible.onPressAction: popup.open()
     ToolTip.visible: hovered && !popup.visible
     ToolTip.delay: 500
     ToolTip.text: toolTip
-    readonly property string toolTip: (muted ? "音量（静音）" : "音量 " + volume + "%")
-                                      + "，滚轮或 Ctrl + ↑ / ↓ 调节，Ctrl + M 静音"
+    readonly property string toolTip: qsTr("%1，滚轮或 Ctrl + ↑ / ↓ 调节，Ctrl + M 静音")
+                                      .arg(muted ? qsTr("音量（静音）") : qsTr("音量 %1%").arg(volume))
 
     // The low level shows the speaker with its inner wave only.
     Item {

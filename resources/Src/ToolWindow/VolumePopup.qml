@@ -52,10 +52,10 @@ Popup {
                 if (popup.player)
                     popup.player.setVolume(Math.round(value))
             }
-            Accessible.name: "音量"
+            Accessible.name: qsTr("音量")
             ToolTip.visible: hovered || pressed
             ToolTip.delay: 500
-            ToolTip.text: "音量 " + Math.round(value) + "%"
+            ToolTip.text: qsTr("音量 %1%").arg(Math.round(value))
 
             background: Rectangle {
                 x: slider.leftPadding + (slider.availableWidth - width) / 2
@@ -96,11 +96,11 @@ Popup {
             Accessible.role: Accessible.CheckBox
             Accessible.checkable: true
             Accessible.checked: muted
-            Accessible.name: muted ? "取消静音" : "静音"
+            Accessible.name: muted ? qsTr("取消静音") : qsTr("静音")
             Accessible.onPressAction: popup.player.setMuted(!muted)
             ToolTip.visible: muteArea.containsMouse
             ToolTip.delay: 500
-            ToolTip.text: muted ? "取消静音" : "静音"
+            ToolTip.text: muted ? qsTr("取消静音") : qsTr("静音")
 
             TintedIcon {
                 anchors.centerIn: parent
