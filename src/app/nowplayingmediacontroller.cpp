@@ -33,7 +33,7 @@ NowPlayingMediaController::NowPlayingMediaController(PlaylistManager *player, We
     connect(cover, &NowPlayingCover::settled, this, &NowPlayingMediaController::refreshSoon);
     m_positionTrack = player->currentSonghash();
     m_mediaControls->setPositionSource(
-        [player] { return player->mediaPlayer()->position() * 1000; });
+        [player] { return player->playerEngine()->position() * 1000; });
     refresh();
 }
 
@@ -56,13 +56,13 @@ void NowPlayingMediaController::connectPlayer()
         m_positionTrack = m_player->currentSonghash();
         restartPositionClock();
     });
-    QMediaPlayer *media = m_player->mediaPlayer();
-    connect(media, &QMediaPlayer::durationChanged, this, &NowPlayingMediaController::refreshSoon);
-    connect(media, &QMediaPlayer::positionChanged, this,
+    const PlayerEngine *engine = m_player->playerEngine();
+    connect(engine, &PlayerEngine::durationChanged, this, &NowPlayingMediaController::refreshSoon);
+    connect(engine, &PlayerEngine::positionChanged, this,
             &NowPlayingMediaController::followPosition);
-    connect(media, &QMediaPlayer::playbackStateChanged, this,
+    connect(engine, &PlayerEngine::playbackStateChanged, this,
             &NowPlayingMediaController::restartPositionClock);
-    connect(media, &QMediaPlayer::playbackRateChanged, this,
+    connect(engine, &PlayerEngine::playbackRateChanged, this,
             &NowPlayingMediaController::restartPositionClock);
 }
 
@@ -101,7 +101,7 @@ QString NowPlayingMediaController::trackIdOf(const QString &songhash)
 
 qint64 NowPlayingMediaController::lengthMs() const
 {
-    const qint64 engine = m_player->mediaPlayer()->duration();
+    const qint64 engine = m_player->playerEngine()->duration();
     if (engine > 0)
         return engine;
     const int row = m_player->currentIndex();
@@ -165,22 +165,22 @@ void NowPlayingMediaController::refresh()
 
 void NowPlayingMediaController::restartPositionClock()
 {
-    m_lastPositionMs = m_player->mediaPlayer()->position();
+    m_lastPositionMs = m_player->playerEngine()->position();
     m_positionClock.start();
 }
 
 void NowPlayingMediaController::followPosition(qint64 positionMs)
 {
-    const QMediaPlayer *media = m_player->mediaPlayer();
+    const PlayerEngine *engine = m_player->playerEngine();
     qint64 expected = m_lastPositionMs;
-    if (media->playbackState() == QMediaPlayer::PlayingState && m_positionClock.isValid())
+    if (engine->playbackState() == QMediaPlayer::PlayingState && m_positionClock.isValid())
         expected += static_cast<qint64>(static_cast<double>(m_positionClock.elapsed())
-                                        * media->playbackRate());
+                                        * engine->playbackRate());
     m_lastPositionMs = positionMs;
     m_positionClock.start();
     // A song that ends, or another one being loaded, goes back to the start
     // on its own.
-    if (media->playbackState() == QMediaPlayer::StoppedState
+    if (engine->playbackState() == QMediaPlayer::StoppedState
         || m_positionTrack != m_player->currentSonghash())
         return;
     if (std::abs(positionMs - expected) > seekToleranceMs)
@@ -191,7 +191,7 @@ void NowPlayingMediaController::seekBy(qint64 offsetUs)
 {
     if (!m_controls.canSeek())
         return;
-    const qint64 target = m_player->mediaPlayer()->position() + offsetUs / 1000;
+    const qint64 target = m_player->playerEngine()->position() + offsetUs / 1000;
     if (target >= lengthMs())
         m_controls.next();
     else

@@ -21,7 +21,10 @@ bool PlayControls::hasSong() const
 
 bool PlayControls::hasSource() const
 {
-    const QMediaPlayer *media = m_player->mediaPlayer();
+    const PlayerEngine *engine = m_player->playerEngine();
+    if (!engine->hasPlayer())
+        return false;
+    const QMediaPlayer *media = engine->player();
     return media->sourceDevice() || !media->source().isEmpty();
 }
 
@@ -42,7 +45,7 @@ bool PlayControls::canGoPrevious() const
 
 bool PlayControls::canSeek() const
 {
-    return !together() && hasSource() && m_player->mediaPlayer()->duration() > 0;
+    return !together() && hasSource() && m_player->playerEngine()->duration() > 0;
 }
 
 void PlayControls::play()
@@ -98,7 +101,7 @@ void PlayControls::previous()
 
 void PlayControls::seek(qint64 positionMs)
 {
-    const qint64 length = m_player->mediaPlayer()->duration();
+    const qint64 length = m_player->playerEngine()->duration();
     if (together() || length <= 0)
         return;
     m_player->setposistion(static_cast<float>(static_cast<double>(positionMs) / double(length)));

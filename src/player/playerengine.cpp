@@ -18,11 +18,36 @@ constexpr qint64 seekMarginBytes = 64 * 1024;
 
 PlayerEngine::PlayerEngine(QObject *parent)
     : QObject(parent)
-    , m_player(new QMediaPlayer(this))
-    , m_output(new QAudioOutput(this))
 {
+}
+
+QMediaPlayer *PlayerEngine::player() const
+{
+    return m_player ? m_player : makePlayer();
+}
+
+QAudioOutput *PlayerEngine::audioOutput() const
+{
+    player();
+    return m_output;
+}
+
+QMediaPlayer *PlayerEngine::makePlayer() const
+{
+    auto *self = const_cast<PlayerEngine *>(this);
+    m_player = new QMediaPlayer(self);
+    m_output = new QAudioOutput(self);
     m_player->setAudioOutput(m_output);
-    m_output->setVolume(1.0f);
+    m_output->setVolume(m_volume);
+    m_player->setPlaybackRate(m_rate);
+    connect(m_player, &QMediaPlayer::positionChanged, self, &PlayerEngine::positionChanged);
+    connect(m_player, &QMediaPlayer::durationChanged, self, &PlayerEngine::durationChanged);
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, self, &PlayerEngine::mediaStatusChanged);
+    connect(m_player, &QMediaPlayer::playbackStateChanged, self,
+            &PlayerEngine::playbackStateChanged);
+    connect(m_player, &QMediaPlayer::playbackRateChanged, self, &PlayerEngine::playbackRateChanged);
+    connect(m_player, &QMediaPlayer::errorOccurred, self, &PlayerEngine::errorOccurred);
+    return m_player;
 }
 
 PlayerEngine::~PlayerEngine()
@@ -39,11 +64,11 @@ void PlayerEngine::setLocalFile(const QString &path)
     if (!file->open(QIODevice::ReadOnly)) {
         delete file;
         // The player reports the failure through its error signal.
-        m_player->setSource(QUrl::fromLocalFile(path));
+        player()->setSource(QUrl::fromLocalFile(path));
         return;
     }
     m_device = file;
-    m_player->setSourceDevice(file, QUrl::fromLocalFile(path));
+    player()->setSourceDevice(file, QUrl::fromLocalFile(path));
     m_player->setPlaybackRate(m_rate);
 }
 
@@ -51,7 +76,7 @@ void PlayerEngine::setRemote(const QUrl &url)
 {
     release();
     m_hasSource = url.isValid() && !url.isEmpty();
-    m_player->setSource(url);
+    player()->setSource(url);
     m_player->setPlaybackRate(m_rate);
 }
 
@@ -63,7 +88,7 @@ void PlayerEngine::setGrowingFile(GrowingFileDevice *device)
     m_growing = device;
     m_localPath = device->file()->finalPath();
     m_hasSource = true;
-    m_player->setSourceDevice(device, QUrl::fromLocalFile(m_localPath));
+    player()->setSourceDevice(device, QUrl::fromLocalFile(m_localPath));
     m_player->setPlaybackRate(m_rate);
 }
 
@@ -71,7 +96,7 @@ void PlayerEngine::release()
 {
     if (m_growing)
         m_growing->interrupt();
-    if (m_hasSource || m_device) {
+    if (m_player && (m_hasSource || m_device)) {
         m_player->stop();
         m_player->setSource(QUrl());
     }
@@ -92,7 +117,7 @@ QString PlayerEngine::localFilePath() const
 
 bool PlayerEngine::isPlaying() const
 {
-    return m_player->playbackState() == QMediaPlayer::PlayingState;
+    return playbackState() == QMediaPlayer::PlayingState;
 }
 
 bool PlayerEngine::play()
@@ -101,18 +126,22 @@ bool PlayerEngine::play()
         qCWarning(lcPlayer) << "没有可用的音频输出设备，无法播放";
         return false;
     }
-    m_player->play();
+    // Without a song there is nothing to start.
+    if (m_player)
+        m_player->play();
     return true;
 }
 
 void PlayerEngine::pause()
 {
-    m_player->pause();
+    if (m_player)
+        m_player->pause();
 }
 
 void PlayerEngine::seek(qint64 ms)
 {
-    m_player->setPosition(ms);
+    if (m_player)
+        m_player->setPosition(ms);
 }
 
 bool PlayerEngine::canSeekNow(qint64 ms) const
@@ -136,20 +165,23 @@ bool PlayerEngine::hasAudioOutput()
 
 void PlayerEngine::setVolume(float linear)
 {
-    m_output->setVolume(linear);
+    m_volume = linear;
+    if (m_output)
+        m_output->setVolume(linear);
 }
 
 void PlayerEngine::setPlaybackRate(double rate)
 {
     m_rate = rate;
-    m_player->setPlaybackRate(rate);
+    if (m_player)
+        m_player->setPlaybackRate(rate);
 }
 
 void PlayerEngine::whenLoaded(std::function<void()> action)
 {
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = connect(
-        m_player, &QMediaPlayer::mediaStatusChanged, this,
+        this, &PlayerEngine::mediaStatusChanged, this,
         [connection, action = std::move(action)](QMediaPlayer::MediaStatus status) {
             if (status != QMediaPlayer::LoadedMedia && status != QMediaPlayer::InvalidMedia)
                 return;

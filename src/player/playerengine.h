@@ -16,7 +16,9 @@ class QIODevice;
 // cannot open a file URL whose path is not ASCII, and the cache folder's name
 // is Chinese), a growing file is released before the player is stopped (the
 // player's threads may be waiting inside a read), and nothing starts playing
-// when the system has no audio output at all.
+// when the system has no audio output at all. The media player itself is made
+// with the first song: loading the media back end is a large part of the
+// program's start and memory, and most starts play nothing at once.
 class PlayerEngine : public QObject
 {
     Q_OBJECT
@@ -25,8 +27,10 @@ public:
     explicit PlayerEngine(QObject *parent = nullptr);
     ~PlayerEngine() override;
 
-    QMediaPlayer *player() const { return m_player; }
-    QAudioOutput *audioOutput() const { return m_output; }
+    // Made on first use.
+    QMediaPlayer *player() const;
+    QAudioOutput *audioOutput() const;
+    bool hasPlayer() const { return m_player != nullptr; }
 
     void setLocalFile(const QString &path);
     void setRemote(const QUrl &url);
@@ -49,9 +53,17 @@ public:
     // True when a seek to ms needs no bytes that are still to be downloaded.
     bool canSeekNow(qint64 ms) const;
 
-    qint64 duration() const { return m_player->duration(); }
-    qint64 position() const { return m_player->position(); }
-    QMediaPlayer::MediaStatus mediaStatus() const { return m_player->mediaStatus(); }
+    qint64 duration() const { return m_player ? m_player->duration() : 0; }
+    qint64 position() const { return m_player ? m_player->position() : 0; }
+    QMediaPlayer::MediaStatus mediaStatus() const
+    {
+        return m_player ? m_player->mediaStatus() : QMediaPlayer::NoMedia;
+    }
+    QMediaPlayer::PlaybackState playbackState() const
+    {
+        return m_player ? m_player->playbackState() : QMediaPlayer::StoppedState;
+    }
+    double playbackRate() const { return m_rate; }
 
     static bool hasAudioOutput();
 
@@ -66,9 +78,22 @@ public:
     // statuses end the wait.
     void whenLoaded(std::function<void()> action);
 
+signals:
+    // The media player's own signals, also for listeners that connect before
+    // it exists.
+    void positionChanged(qint64 ms);
+    void durationChanged(qint64 ms);
+    void mediaStatusChanged(QMediaPlayer::MediaStatus status);
+    void playbackStateChanged(QMediaPlayer::PlaybackState state);
+    void playbackRateChanged(qreal rate);
+    void errorOccurred(QMediaPlayer::Error error, const QString &text);
+
 private:
-    QMediaPlayer *m_player = nullptr;
-    QAudioOutput *m_output = nullptr;
+    QMediaPlayer *makePlayer() const;
+
+    mutable QMediaPlayer *m_player = nullptr;
+    mutable QAudioOutput *m_output = nullptr;
+    float m_volume = 1.0f;
     QIODevice *m_device = nullptr;
     GrowingFileDevice *m_growing = nullptr;
     QString m_localPath;

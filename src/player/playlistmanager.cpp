@@ -75,13 +75,12 @@ PlaylistManager::PlaylistManager(QObject *parent)
     connect(m_sleep, &SleepTimer::stateChanged, this, &PlaylistManager::followSongForSleep);
     connect(m_sleep, &SleepTimer::expired, this, [this] { pauseOrResume(true); });
 
-    QMediaPlayer *player = m_engine->player();
-    connect(player, &QMediaPlayer::mediaStatusChanged, this, &PlaylistManager::handleMediaStatus);
-    connect(player, &QMediaPlayer::positionChanged, this, &PlaylistManager::handlePosition);
+    connect(m_engine, &PlayerEngine::mediaStatusChanged, this, &PlaylistManager::handleMediaStatus);
+    connect(m_engine, &PlayerEngine::positionChanged, this, &PlaylistManager::handlePosition);
     connect(m_lyrics, &LyricsController::linesChanged, this, &PlaylistManager::parlyricsuc);
     connect(m_lyrics, &LyricsController::currentLineChanged, this,
             &PlaylistManager::currlyricChanged);
-    connect(player, &QMediaPlayer::errorOccurred, this,
+    connect(m_engine, &PlayerEngine::errorOccurred, this,
             [this](QMediaPlayer::Error error, const QString &text) {
                 // Also reported from inside setSource(): handled once the caller is
                 // done, and only while the song that caused it is still current.

@@ -159,7 +159,9 @@ public:
     void addToRecent(const SongInfo &song) { m_queue->addRecent(song); }
     void savePlaylistCache() { m_queue->save(); }
 
+    // Made with the first song; the engine answers for it before that.
     QMediaPlayer *mediaPlayer() const { return m_engine->player(); }
+    const PlayerEngine *playerEngine() const { return m_engine; }
 
 protected:
     // Reached by the tests through a peer class.

@@ -9,7 +9,7 @@ PlaylistManagerAdapter::PlaylistManagerAdapter(PlaylistManager *player)
 {
     if (!player)
         return;
-    m_positionConnection = QObject::connect(player->mediaPlayer(), &QMediaPlayer::positionChanged,
+    m_positionConnection = QObject::connect(player->playerEngine(), &PlayerEngine::positionChanged,
                                             player, [this](qint64 position) {
                                                 m_reportedMs = position;
                                                 m_sinceReport.start();
@@ -70,17 +70,17 @@ double PlaylistManagerAdapter::percent() const
 
 qint64 PlaylistManagerAdapter::durationMs() const
 {
-    return m_player ? m_player->mediaPlayer()->duration() : 0;
+    return m_player ? m_player->playerEngine()->duration() : 0;
 }
 
 qint64 PlaylistManagerAdapter::positionMs() const
 {
     if (!m_player)
         return -1;
-    const QMediaPlayer *media = m_player->mediaPlayer();
-    if (media->playbackState() != QMediaPlayer::PlayingState)
+    const PlayerEngine *engine = m_player->playerEngine();
+    if (engine->playbackState() != QMediaPlayer::PlayingState)
         return -1;
     // Reports stopping (a stall) must not make the position run on.
     const qint64 since = m_sinceReport.isValid() ? qMin<qint64>(m_sinceReport.elapsed(), 250) : 0;
-    return m_reportedMs + static_cast<qint64>(static_cast<double>(since) * media->playbackRate());
+    return m_reportedMs + static_cast<qint64>(static_cast<double>(since) * engine->playbackRate());
 }

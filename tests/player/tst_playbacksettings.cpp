@@ -28,6 +28,7 @@ private slots:
     void storedSpeedIsAnOfferedOne();
     void speedIsTheRoomsInTogetherMode();
     void controllerSurvivesRestart();
+    void mediaPlayerMadeWithTheFirstSong();
 
 private:
     static void writeFile(const QByteArray &bytes)
@@ -221,6 +222,25 @@ void TestPlaybackSettings::controllerSurvivesRestart()
     player.cyclePlayMode();
     player.cyclePlayMode();
     QCOMPARE(player.playMode(), int(PlayOrder::ListLoop));
+}
+
+// Loading the media back end waits for a song; what was chosen before then
+// reaches the player made for it.
+void TestPlaybackSettings::mediaPlayerMadeWithTheFirstSong()
+{
+    PlaylistManager player;
+    player.setVolume(30);
+    player.setSpeed(1.5);
+    PlayerTest::fillQueue(player, 1);
+    QVERIFY(!player.playerEngine()->hasPlayer());
+    QCOMPARE(player.playerEngine()->position(), 0);
+
+    player.playSongbyindex(0);
+    QTRY_VERIFY(PlayerTest::isPlaying(player));
+    QVERIFY(player.playerEngine()->hasPlayer());
+    QCOMPARE(player.mediaPlayer()->playbackRate(), 1.5);
+    const float output = player.mediaPlayer()->audioOutput()->volume();
+    QVERIFY2(output > 0.0f && output < 1.0f, qPrintable(QString::number(output)));
 }
 
 MIRELO_PLAYER_TEST_MAIN(TestPlaybackSettings)
