@@ -2,6 +2,8 @@
 
 #include "core/servicereply.h"
 
+#include <QCoreApplication>
+
 namespace AccountReplies {
 
 namespace {
@@ -37,25 +39,28 @@ std::optional<LoginRecord> login(const QJsonObject &data)
 CaptchaAnswer captcha(const ServiceReply &result)
 {
     if (result.isOk())
-        return { true, QStringLiteral("验证码已发送") };
+        return { true, QCoreApplication::translate("AccountReplies", "验证码已发送") };
     if (result.kind() != ServiceReply::Kind::ServiceError)
         return { false, failureText(result) };
     // An explicit code 0 counts as sent too: a reply with neither does not
     // say that a message went out.
     const QJsonValue code = result.object().value(QLatin1String("error_code"));
     if (code.isDouble() && code.toInt() == 0)
-        return { true, QStringLiteral("验证码已发送") };
+        return { true, QCoreApplication::translate("AccountReplies", "验证码已发送") };
     QString message = result.errorText();
     if (message.isEmpty())
-        message = code.isDouble() ? QStringLiteral("发送失败 (错误码: %1)").arg(code.toInt())
-                                  : QStringLiteral("发送失败: 服务器未确认发送");
+        message = code.isDouble()
+            ? QCoreApplication::translate("AccountReplies", "发送失败 (错误码: %1)")
+                  .arg(code.toInt())
+            : QCoreApplication::translate("AccountReplies", "发送失败: 服务器未确认发送");
     return { false, message };
 }
 
 QString failureText(const ServiceReply &result)
 {
-    return result.failedInTransfer() ? QStringLiteral("网络错误: ") + result.errorText()
-                                     : QStringLiteral("服务器返回数据格式错误");
+    return result.failedInTransfer()
+        ? QCoreApplication::translate("AccountReplies", "网络错误: %1").arg(result.errorText())
+        : QCoreApplication::translate("AccountReplies", "服务器返回数据格式错误");
 }
 
 } // namespace AccountReplies

@@ -34,7 +34,7 @@ UserManager::UserManager(QObject *parent)
 
 QString UserManager::nickname() const
 {
-    return m_nickname.isEmpty() ? QStringLiteral("未登录") : m_nickname;
+    return m_nickname.isEmpty() ? tr("未登录") : m_nickname;
 }
 
 void UserManager::onStoredTokens(const QString &token, const QString &vipToken)
@@ -74,7 +74,7 @@ LoginRecord UserManager::record() const
 void UserManager::login(const QString &username, const QString &password)
 {
     if (username.isEmpty() || password.isEmpty()) {
-        emit loginFailed(QStringLiteral("用户名或密码不能为空"));
+        emit loginFailed(tr("用户名或密码不能为空"));
         return;
     }
     setLoading(true);
@@ -86,7 +86,7 @@ void UserManager::login(const QString &username, const QString &password)
 void UserManager::sendCaptcha(const QString &mobile)
 {
     if (mobile.isEmpty()) {
-        emit captchaSent(false, QStringLiteral("手机号不能为空"));
+        emit captchaSent(false, tr("手机号不能为空"));
         return;
     }
     send(QStringLiteral("/captcha/sent"), { { QStringLiteral("mobile"), mobile } },
@@ -96,7 +96,7 @@ void UserManager::sendCaptcha(const QString &mobile)
 void UserManager::loginByPhone(const QString &mobile, const QString &code)
 {
     if (mobile.isEmpty() || code.isEmpty()) {
-        emit loginFailed(QStringLiteral("手机号或验证码不能为空"));
+        emit loginFailed(tr("手机号或验证码不能为空"));
         return;
     }
     setLoading(true);
@@ -170,9 +170,8 @@ void UserManager::handleLoginReply(QNetworkReply *reply)
     const ServiceReply result = ServiceReply::readObject(reply, ServiceReply::Failure::Status);
     if (result.kind() == ServiceReply::Kind::ServiceError) {
         const QString message = result.errorText();
-        emit loginFailed(message.isEmpty()
-                             ? QStringLiteral("登录失败 (错误码: %1)").arg(result.code())
-                             : message);
+        emit loginFailed(message.isEmpty() ? tr("登录失败 (错误码: %1)").arg(result.code())
+                                           : message);
         return;
     }
     if (!result.isOk()) {
@@ -180,7 +179,7 @@ void UserManager::handleLoginReply(QNetworkReply *reply)
         return;
     }
     if (!takeOverLogin(result.object().value(QLatin1String("data")).toObject())) {
-        emit loginFailed(QStringLiteral("登录失败: 服务器未返回完整的登录信息"));
+        emit loginFailed(tr("登录失败: 服务器未返回完整的登录信息"));
         return;
     }
     emit loginStatusChanged();

@@ -14,15 +14,15 @@ TrayHandler::TrayHandler(QWindow *window, QObject *application, const QIcon &ico
     , m_trayIcon(new QSystemTrayIcon(icon, this))
     , m_menu(std::make_unique<QMenu>())
 {
-    QAction *show = m_menu->addAction(QStringLiteral("显示主界面"));
-    QAction *mini = m_menu->addAction(QStringLiteral("迷你播放器"));
+    QAction *show = m_menu->addAction(tr("显示主界面"));
+    QAction *mini = m_menu->addAction(tr("迷你播放器"));
     m_menu->addSeparator();
-    QAction *quit = m_menu->addAction(QStringLiteral("退出Mirelo音乐"));
+    QAction *quit = m_menu->addAction(tr("退出Mirelo音乐"));
     show->setObjectName(QStringLiteral("trayShowAction"));
     quit->setObjectName(QStringLiteral("trayQuitAction"));
     mini->setObjectName(QStringLiteral("trayMiniPlayerAction"));
     m_trayIcon->setContextMenu(m_menu.get());
-    m_trayIcon->setToolTip(QStringLiteral("Mirelo音乐"));
+    m_trayIcon->setToolTip(tr("Mirelo音乐"));
 
     connect(show, &QAction::triggered, this, &TrayHandler::onShowRequested);
     connect(quit, &QAction::triggered, this, &TrayHandler::onQuitRequested);
@@ -85,19 +85,19 @@ bool TrayHandler::eventFilter(QObject *watched, QEvent *event)
 
 void TrayHandler::addSleepTimer(SleepTimer *timer)
 {
-    const QString title = QStringLiteral("定时关闭");
+    const QString title = tr("定时关闭");
     QMenu *menu = new QMenu(title, m_menu.get());
     menu->setObjectName(QStringLiteral("traySleepTimerMenu"));
     for (int minutes : SleepTimer::choices()) {
-        QAction *action = menu->addAction(QStringLiteral("%1 分钟后").arg(minutes));
+        QAction *action = menu->addAction(tr("%n 分钟后", nullptr, minutes));
         action->setObjectName(QStringLiteral("traySleepTimer%1").arg(minutes));
         connect(action, &QAction::triggered, timer, [timer, minutes] { timer->start(minutes); });
     }
-    QAction *songEnd = menu->addAction(QStringLiteral("播放完当前歌曲"));
+    QAction *songEnd = menu->addAction(tr("播放完当前歌曲"));
     songEnd->setObjectName(QStringLiteral("traySleepTimerSongEnd"));
     connect(songEnd, &QAction::triggered, timer, &SleepTimer::stopAtSongEnd);
     menu->addSeparator();
-    QAction *cancel = menu->addAction(QStringLiteral("取消定时"));
+    QAction *cancel = menu->addAction(tr("取消定时"));
     cancel->setObjectName(QStringLiteral("traySleepTimerCancel"));
     connect(cancel, &QAction::triggered, timer, &SleepTimer::cancel);
 
@@ -106,9 +106,9 @@ void TrayHandler::addSleepTimer(SleepTimer *timer)
     auto update = [menu, cancel, timer, title] {
         cancel->setEnabled(timer->isActive());
         if (timer->atSongEnd())
-            menu->setTitle(QStringLiteral("%1（播放完当前歌曲）").arg(title));
+            menu->setTitle(tr("%1（播放完当前歌曲）").arg(title));
         else if (timer->isActive())
-            menu->setTitle(QStringLiteral("%1（剩余 %2）").arg(title, timer->remainingText()));
+            menu->setTitle(tr("%1（剩余 %2）").arg(title, timer->remainingText()));
         else
             menu->setTitle(title);
     };

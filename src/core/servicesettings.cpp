@@ -214,16 +214,16 @@ QString ServiceSettings::problemWith(Key key, const QString &value)
     case Key::ServiceBase:
         return isAcceptable(trimmed, serviceSchemes)
             ? QString()
-            : QStringLiteral("请输入以 http:// 或 https:// 开头的完整地址");
+            : tr("请输入以 http:// 或 https:// 开头的完整地址");
     case Key::RoomServer:
         return isAcceptableList(trimmed, roomSchemes)
             ? QString()
-            : QStringLiteral("请输入以 ws:// 或 wss:// 开头的完整地址，多个地址用逗号分隔");
+            : tr("请输入以 ws:// 或 wss:// 开头的完整地址，多个地址用逗号分隔");
     case Key::RoomCaFile:
         if (!QFileInfo(trimmed).isFile())
-            return QStringLiteral("找不到该证书文件");
+            return tr("找不到该证书文件");
         return QSslCertificate::fromPath(trimmed, QSsl::Pem).isEmpty()
-            ? QStringLiteral("该文件中没有 PEM 格式的证书")
+            ? tr("该文件中没有 PEM 格式的证书")
             : QString();
     }
     return {};
@@ -245,7 +245,7 @@ QString ServiceSettings::store(Key key, const QString &value)
     file.sync();
     if (file.status() != QSettings::NoError) {
         qCWarning(lcApp) << "Cannot write settings file" << file.fileName();
-        return QStringLiteral("无法写入设置文件");
+        return tr("无法写入设置文件");
     }
     reload();
     return {};

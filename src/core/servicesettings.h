@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -9,6 +10,8 @@
 // MIRELO_ROOM_CA_FILE.
 class ServiceSettings
 {
+    Q_DECLARE_TR_FUNCTIONS(ServiceSettings)
+
 public:
     enum class Key { ServiceBase, RoomServer, RoomCaFile };
 

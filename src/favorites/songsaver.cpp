@@ -68,12 +68,12 @@ QString SongSaver::copyInto(const QString &source, const QString &folder, const 
                             QString *error)
 {
     if (!QDir().mkpath(folder)) {
-        *error = QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(folder));
+        *error = tr("无法创建文件夹 %1").arg(QDir::toNativeSeparators(folder));
         return {};
     }
     QFile from(source);
     if (!from.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("无法读取缓存文件");
+        *error = tr("无法读取缓存文件");
         return {};
     }
     static int counter = 0;
@@ -83,14 +83,14 @@ QString SongSaver::copyInto(const QString &source, const QString &folder, const 
                              .arg(++counter);
     QFile to(part);
     if (!to.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        *error = QStringLiteral("无法写入文件夹 %1").arg(QDir::toNativeSeparators(folder));
+        *error = tr("无法写入文件夹 %1").arg(QDir::toNativeSeparators(folder));
         return {};
     }
     const bool copied = copyContent(from, to);
     to.close();
     if (!copied) {
         QFile::remove(part);
-        *error = QStringLiteral("写入文件失败");
+        *error = tr("写入文件失败");
         return {};
     }
     // QFile::rename never replaces an existing file, so a name taken in the
@@ -106,7 +106,7 @@ QString SongSaver::copyInto(const QString &source, const QString &folder, const 
             break;
     }
     QFile::remove(part);
-    *error = QStringLiteral("无法命名文件 %1").arg(numberedName(baseName, 1));
+    *error = tr("无法命名文件 %1").arg(numberedName(baseName, 1));
     return {};
 }
 
@@ -123,7 +123,7 @@ bool SongSaver::save(const SongInfo &song)
 {
     if (AudioCache::fileName(song).isEmpty()) {
         qCWarning(lcFavorites) << "歌曲没有缓存文件，无法保存:" << song.songhash;
-        emit failed(QStringLiteral("无法保存: %1").arg(song.title));
+        emit failed(tr("无法保存: %1").arg(song.title));
         return false;
     }
     if (AudioCache::isCached(song)) {
@@ -154,7 +154,7 @@ void SongSaver::copyNow(const SongInfo &song)
                                   baseName(song.title, song.singername), &error);
     if (name.isEmpty()) {
         qCWarning(lcFavorites).noquote() << "保存歌曲失败:" << song.songhash << error;
-        emit failed(QStringLiteral("保存失败: %1").arg(error));
+        emit failed(tr("保存失败: %1").arg(error));
         return;
     }
     const QString path = m_folder + QLatin1Char('/') + name;
@@ -170,7 +170,7 @@ void SongSaver::downloadFailed(const QString &cachePath)
             continue;
         m_waiting.removeIf([&song](const SongInfo &entry) { return entry.isSameSong(song); });
         qCWarning(lcFavorites) << "下载未完成，无法保存:" << song.songhash;
-        emit failed(QStringLiteral("下载未完成，无法保存: %1").arg(song.title));
+        emit failed(tr("下载未完成，无法保存: %1").arg(song.title));
     }
     if (m_waiting.isEmpty() && !m_watcher.directories().isEmpty())
         m_watcher.removePaths(m_watcher.directories());

@@ -150,7 +150,7 @@ QString LyricParser::currentLineText(qint64 position)
 {
     const int index = findLineIndex(position);
     if (index < 0)
-        return QStringLiteral("暂无歌词");
+        return tr("暂无歌词");
     m_currentLineIndex = index;
     return m_lines.at(index).text;
 }

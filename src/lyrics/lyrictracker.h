@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QVariantList>
 
@@ -21,7 +22,7 @@ public:
     int charCount() const { return m_charCount; }
 
 private:
-    QString m_text = QStringLiteral("Mirelo音乐！");
+    QString m_text = QCoreApplication::translate("LyricTracker", "Mirelo音乐！");
     int m_charIndex = -1;
     float m_charProgress = 0.0f;
     QVariantList m_chars;

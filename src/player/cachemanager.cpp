@@ -242,11 +242,11 @@ void CacheManager::moveTo(const QString &folder)
             this, [this, message] { emit moveFinished(false, message); }, Qt::QueuedConnection);
     };
     if (isMoving())
-        return refuse(QStringLiteral("缓存正在移动中"));
+        return refuse(tr("缓存正在移动中"));
     if (target.isEmpty() || QDir::isRelativePath(target))
-        return refuse(QStringLiteral("请选择一个文件夹"));
+        return refuse(tr("请选择一个文件夹"));
     if (QDir(target) == QDir(source))
-        return refuse(QStringLiteral("缓存已在该文件夹中"));
+        return refuse(tr("缓存已在该文件夹中"));
 
     // Unfinished downloads complete where they began and follow afterwards.
     QStringList names;
@@ -259,7 +259,7 @@ void CacheManager::moveTo(const QString &folder)
     auto error = std::make_shared<QString>();
     m_moveThread = QThread::create([source, target, names, copied, error] {
         if (!QDir().mkpath(target) || !QFileInfo(target).isWritable()) {
-            *error = QStringLiteral("无法在该位置创建缓存文件夹");
+            *error = tr("无法在该位置创建缓存文件夹");
             return;
         }
         const QDir from(source);
@@ -269,7 +269,7 @@ void CacheManager::moveTo(const QString &folder)
             if (QFileInfo(destination).isFile())
                 QFile::remove(destination);
             if (!QFile::copy(from.filePath(name), destination)) {
-                *error = QStringLiteral("无法复制缓存文件: %1").arg(name);
+                *error = tr("无法复制缓存文件: %1").arg(name);
                 return;
             }
             copied->append(name);
@@ -296,7 +296,7 @@ void CacheManager::finishMove(const QString &target, const QStringList &copied,
             QFile::remove(to.filePath(name));
         qCWarning(lcPlayer) << "移动缓存失败:" << target << error;
         emit movingChanged();
-        emit moveFinished(false, error + QStringLiteral("，仍使用原来的缓存文件夹"));
+        emit moveFinished(false, tr("%1，仍使用原来的缓存文件夹").arg(error));
         return;
     }
     const bool isDefault = QDir(target) == QDir(CacheDirectory::path());
@@ -311,8 +311,7 @@ void CacheManager::finishMove(const QString &target, const QStringList &copied,
     emit folderChanged();
     emit movingChanged();
     refresh();
-    emit moveFinished(true,
-                      QStringLiteral("缓存已移动到 %1").arg(QDir::toNativeSeparators(target)));
+    emit moveFinished(true, tr("缓存已移动到 %1").arg(QDir::toNativeSeparators(target)));
 }
 
 QString CacheManager::sizeText(qint64 bytes)

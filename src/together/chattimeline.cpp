@@ -204,7 +204,7 @@ void ChatTimeline::setReconnecting(bool reconnecting)
         QVariantMap entry;
         entry.insert(kType, QStringLiteral("action"));
         entry.insert(kNotice, QStringLiteral("reconnecting"));
-        entry.insert(kMessage, QStringLiteral("重新连接中…"));
+        entry.insert(kMessage, tr("重新连接中…"));
         entry.insert(kTime, QDateTime::currentSecsSinceEpoch());
         appendBounded(entry);
     }

@@ -179,7 +179,7 @@ void WebSocketClient::connectToServer()
         return;
     }
     if (!m_url.isValid()) {
-        emit errorOccurred(QStringLiteral("无效的服务器URL: ") + m_url.toString());
+        emit errorOccurred(tr("无效的服务器URL: %1").arg(m_url.toString()));
         return;
     }
     setState(Connecting);
@@ -380,7 +380,7 @@ void WebSocketClient::connectionLost()
     m_chat->clear();
     m_chat->dropPendingTimers();
     leaveTogetherMode();
-    emit serverNotice(QStringLiteral("连接已断开，请重新加入房间"), QStringLiteral("error"));
+    emit serverNotice(tr("连接已断开，请重新加入房间"), QStringLiteral("error"));
     emit connectFail();
 }
 
@@ -466,7 +466,7 @@ void WebSocketClient::applyPlaylistMessage(const QJsonObject &json)
         m_addSongPending = false;
         if (m_addSongTimer)
             m_addSongTimer->stop();
-        emit serverNotice(QStringLiteral("已添加到一起听"), QStringLiteral("success"));
+        emit serverNotice(tr("已添加到一起听"), QStringLiteral("success"));
     }
 }
 
@@ -495,7 +495,7 @@ void WebSocketClient::addSongToTogether(const QString &songname, const QString &
     const QJsonObject params
         = RoomProtocol::songParams(songname, songhash, singername, albumname, duration, coverurl);
     m_addSongPending = true;
-    emit serverNotice(QStringLiteral("正在添加到一起听..."), QStringLiteral("loading"));
+    emit serverNotice(tr("正在添加到一起听..."), QStringLiteral("loading"));
     sendRequest(RoomProtocol::AddSong, params);
     if (!m_addSongTimer) {
         m_addSongTimer = new QTimer(this);
@@ -510,7 +510,7 @@ void WebSocketClient::checkAddSongTimeout()
     if (!m_addSongPending)
         return;
     m_addSongPending = false;
-    emit serverNotice(QStringLiteral("添加歌曲超时，请重试"), QStringLiteral("error"));
+    emit serverNotice(tr("添加歌曲超时，请重试"), QStringLiteral("error"));
 }
 
 void WebSocketClient::removeSongFromTogether(const QString &songhash)

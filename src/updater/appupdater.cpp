@@ -320,5 +320,5 @@ void AppUpdater::installUpdate()
 
 QString AppUpdater::invalidSignatureText()
 {
-    return QStringLiteral("更新包签名无效，已取消安装");
+    return tr("更新包签名无效，已取消安装");
 }
