@@ -24,6 +24,7 @@
 #include "platform/appsettings.h"
 #include "platform/cachedirectory.h"
 #include "platform/desktopwindowhook.h"
+#include "platform/interfacelanguage.h"
 #include "platform/renderbackend.h"
 #include "player/cachemanager.h"
 #include "player/playlistmanager.h"
@@ -46,6 +47,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
+#include <QTranslator>
 
 void Application::prepareProcess()
 {
@@ -110,7 +112,13 @@ Application::Application(QApplication &app, const CommandLine &options)
     machine.probeProgram = QCoreApplication::applicationFilePath();
     RenderBackend::choose(m_settings.get(), machine);
 
+    // Before any text is made, C++ or QML; a new choice applies at the next start.
+    const QString language = InterfaceLanguage::current(m_settings->language());
+    m_translator = InterfaceLanguage::install(&m_app, language);
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    // The documents format numbers after it (Qt.uiLanguage).
+    m_engine->setUiLanguage(m_translator ? language
+                                         : QString::fromLatin1(InterfaceLanguage::chinese));
     m_cacheFactory = std::make_unique<NetworkCacheFactory>();
     m_engine->setNetworkAccessManagerFactory(m_cacheFactory.get());
     installShapedImageProviders(m_engine.get(), m_cacheFactory.get());

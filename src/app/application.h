@@ -10,6 +10,7 @@ class QApplication;
 class QQmlApplicationEngine;
 class QQmlComponent;
 class QQmlContext;
+class QTranslator;
 class AppSettings;
 class AppUpdater;
 class CacheManager;
@@ -90,6 +91,7 @@ private:
     QApplication &m_app;
     bool m_handedOver = false;
     std::unique_ptr<SingleApplication> m_guard;
+    std::unique_ptr<QTranslator> m_translator;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<NetworkCacheFactory> m_cacheFactory;
     std::unique_ptr<AppSettings> m_settings;

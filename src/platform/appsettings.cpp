@@ -4,6 +4,7 @@
 #include "core/jsonfile.h"
 #include "core/logging.h"
 #include "core/servicesettings.h"
+#include "interfacelanguage.h"
 
 #include <QJsonObject>
 
@@ -12,6 +13,7 @@ const QLatin1String closeToTrayKey("closeToTray");
 const QLatin1String startMinimizedKey("startMinimized");
 const QLatin1String desktopLyricsKey("desktopLyricsAtStart");
 const QLatin1String notificationsKey("songNotifications");
+const QLatin1String languageKey("language");
 const QLatin1String cacheLimitKey("cacheLimit");
 const QLatin1String cacheFolderKey("cacheFolder");
 const QLatin1String rendererDriverKey("rendererDriver");
@@ -33,10 +35,11 @@ AppSettings::AppSettings(const QString &filePath, QObject *parent)
 {
     load();
     // Every change is written; the signals carry no state of their own.
-    for (auto changed : { &AppSettings::closeToTrayChanged, &AppSettings::startMinimizedChanged,
-                          &AppSettings::desktopLyricsAtStartChanged,
-                          &AppSettings::songNotificationsChanged, &AppSettings::cacheLimitChanged,
-                          &AppSettings::cacheFolderChanged, &AppSettings::rendererAnswerChanged })
+    for (auto changed :
+         { &AppSettings::closeToTrayChanged, &AppSettings::startMinimizedChanged,
+           &AppSettings::desktopLyricsAtStartChanged, &AppSettings::songNotificationsChanged,
+           &AppSettings::languageChanged, &AppSettings::cacheLimitChanged,
+           &AppSettings::cacheFolderChanged, &AppSettings::rendererAnswerChanged })
         connect(this, changed, this, &AppSettings::save);
 }
 
@@ -63,6 +66,17 @@ void AppSettings::setDesktopLyricsAtStart(bool value)
 void AppSettings::setSongNotifications(bool value)
 {
     assign(this, m_songNotifications, value, &AppSettings::songNotificationsChanged);
+}
+
+void AppSettings::setLanguage(const QString &value)
+{
+    assign(this, m_language, InterfaceLanguage::isLanguage(value) ? value : QString(),
+           &AppSettings::languageChanged);
+}
+
+bool AppSettings::languageOverridden() const
+{
+    return InterfaceLanguage::isOverridden();
 }
 
 void AppSettings::setCacheLimit(qint64 bytes)
@@ -103,7 +117,7 @@ QString AppSettings::roomCaFile() const
 QString AppSettings::setServiceValue(int field, const QString &value)
 {
     if (field < ServiceBase || field > RoomCaFile)
-        return QStringLiteral("未知的设置");
+        return tr("未知的设置");
     const QString problem = ServiceSettings::store(static_cast<ServiceSettings::Key>(field), value);
     if (problem.isEmpty())
         emit serviceChanged();
@@ -123,6 +137,9 @@ void AppSettings::load()
     m_startMinimized = object.value(startMinimizedKey).toBool(m_startMinimized);
     m_desktopLyricsAtStart = object.value(desktopLyricsKey).toBool(m_desktopLyricsAtStart);
     m_songNotifications = object.value(notificationsKey).toBool(m_songNotifications);
+    if (const QString language = object.value(languageKey).toString();
+        InterfaceLanguage::isLanguage(language))
+        m_language = language;
     const qint64 limit = object.value(cacheLimitKey).toInteger(m_cacheLimit);
     if (limit >= 0)
         m_cacheLimit = limit;
@@ -137,6 +154,7 @@ void AppSettings::save() const
                                { startMinimizedKey, m_startMinimized },
                                { desktopLyricsKey, m_desktopLyricsAtStart },
                                { notificationsKey, m_songNotifications },
+                               { languageKey, m_language },
                                { cacheLimitKey, m_cacheLimit },
                                { cacheFolderKey, m_cacheFolder },
                                { rendererDriverKey, m_rendererDriver },

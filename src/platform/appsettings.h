@@ -5,7 +5,8 @@
 
 // The listener's choices for the program as a whole, kept across runs in
 // "app_settings.json" in the cache folder: what closing the main window does,
-// how the program starts, song-change notifications and the size and place
+// how the program starts, song-change notifications, the interface language
+// and the size and place
 // of the song cache. Each change is written at once. The settings page also
 // reaches the service addresses through it, which ServiceSettings keeps in
 // its own file.
@@ -19,6 +20,8 @@ class AppSettings : public QObject
                    NOTIFY desktopLyricsAtStartChanged)
     Q_PROPERTY(bool songNotifications READ songNotifications WRITE setSongNotifications NOTIFY
                    songNotificationsChanged)
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
+    Q_PROPERTY(bool languageOverridden READ languageOverridden CONSTANT)
     Q_PROPERTY(QString serviceBase READ serviceBase NOTIFY serviceChanged)
     Q_PROPERTY(QString roomServer READ roomServer NOTIFY serviceChanged)
     Q_PROPERTY(QString roomCaFile READ roomCaFile NOTIFY serviceChanged)
@@ -43,6 +46,11 @@ public:
     bool startMinimized() const { return m_startMinimized; }
     bool desktopLyricsAtStart() const { return m_desktopLyricsAtStart; }
     bool songNotifications() const { return m_songNotifications; }
+    // "zh", "en", or empty to follow the system; read at start (see
+    // InterfaceLanguage).
+    QString language() const { return m_language; }
+    // MIRELO_LANGUAGE decides instead of the choice.
+    bool languageOverridden() const;
     // Bytes; 0 means no limit.
     qint64 cacheLimit() const { return m_cacheLimit; }
     // Empty for the default folder.
@@ -56,6 +64,8 @@ public:
     void setStartMinimized(bool value);
     void setDesktopLyricsAtStart(bool value);
     void setSongNotifications(bool value);
+    // Values other than "zh" and "en" mean following the system.
+    void setLanguage(const QString &value);
     // Negative values are ignored.
     void setCacheLimit(qint64 bytes);
     void setCacheFolder(const QString &folder);
@@ -76,6 +86,7 @@ signals:
     void startMinimizedChanged();
     void desktopLyricsAtStartChanged();
     void songNotificationsChanged();
+    void languageChanged();
     void cacheLimitChanged();
     void cacheFolderChanged();
     void rendererAnswerChanged();
@@ -90,6 +101,7 @@ private:
     bool m_startMinimized = false;
     bool m_desktopLyricsAtStart = true;
     bool m_songNotifications = false;
+    QString m_language;
     qint64 m_cacheLimit = defaultCacheLimit;
     QString m_cacheFolder;
     QString m_rendererDriver;

@@ -26,8 +26,8 @@ void TestAppSettings::defaults_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addRow("no file") << QByteArray();
     QTest::addRow("damaged") << QByteArray("{\"closeToTray\": fal");
-    QTest::addRow("wrong types") << QByteArray(
-        "{\"closeToTray\": \"no\", \"cacheLimit\": -5, \"songNotifications\": 1}");
+    QTest::addRow("wrong types") << QByteArray("{\"closeToTray\": \"no\", \"cacheLimit\": -5, "
+                                               "\"songNotifications\": 1, \"language\": \"fr\"}");
 }
 
 void TestAppSettings::defaults()
@@ -45,6 +45,7 @@ void TestAppSettings::defaults()
     QVERIFY(!settings.songNotifications());
     QCOMPARE(settings.cacheLimit(), 2048LL * 1024 * 1024);
     QCOMPARE(settings.cacheFolder(), QString());
+    QCOMPARE(settings.language(), QString());
 }
 
 void TestAppSettings::choicesSurviveARestart()
@@ -61,6 +62,7 @@ void TestAppSettings::choicesSurviveARestart()
         settings.setCacheLimit(500LL * 1024 * 1024);
         settings.setCacheLimit(-1);
         settings.setCacheFolder(QStringLiteral("/music/缓存"));
+        settings.setLanguage(QStringLiteral("en"));
     }
     const AppSettings settings;
     QVERIFY(!settings.closeToTray());
@@ -69,6 +71,7 @@ void TestAppSettings::choicesSurviveARestart()
     QVERIFY(settings.songNotifications());
     QCOMPARE(settings.cacheLimit(), 500LL * 1024 * 1024);
     QCOMPARE(settings.cacheFolder(), QStringLiteral("/music/缓存"));
+    QCOMPARE(settings.language(), QStringLiteral("en"));
 }
 
 QTEST_GUILESS_MAIN(TestAppSettings)

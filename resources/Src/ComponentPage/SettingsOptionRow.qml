@@ -1,12 +1,14 @@
 import QtQuick
 import "../BasicConfig"
 
-// A labelled group of buttons of which one is chosen: options is a list of
-// { text, value }; chosen(value) follows a click.
+// A labelled group of buttons of which one is chosen, with an optional note
+// after them: options is a list of { text, value }; chosen(value) follows a
+// click.
 Row {
     id: row
 
     property string label: ""
+    property string note: ""
     property var options: []
     property var current
     property int labelWidth: 150
@@ -35,10 +37,21 @@ Row {
             objectName: row.objectName + "_" + index
             text: modelData.text
             selected: modelData.value === row.current
-            Accessible.name: row.label + "：" + modelData.text
+            Accessible.name: qsTr("%1：%2").arg(row.label).arg(modelData.text)
             Accessible.checkable: true
             Accessible.checked: selected
             onClicked: row.chosen(modelData.value)
         }
+    }
+
+    Text {
+        objectName: row.objectName + "Note"
+        height: 32
+        verticalAlignment: Text.AlignVCenter
+        visible: row.note !== ""
+        text: row.note
+        font.family: AppTheme.fontFamily
+        font.pixelSize: 12
+        color: AppTheme.textMuted
     }
 }

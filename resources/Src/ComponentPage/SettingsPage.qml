@@ -137,6 +137,27 @@ Item {
                           }
             }
 
+            // The names of the languages stay in their own language.
+            SettingsOptionRow {
+                objectName: "languageOptions"
+                labelWidth: page.labelWidth
+                label: qsTr("语言")
+                note: page.settings && page.settings.languageOverridden
+                      ? qsTr("当前由环境变量 MIRELO_LANGUAGE 指定") : qsTr("重新启动后生效")
+                options: [{
+                        "text": qsTr("跟随系统"),
+                        "value": ""
+                    }, {
+                        "text": "中文",
+                        "value": "zh"
+                    }, {
+                        "text": "English",
+                        "value": "en"
+                    }]
+                current: page.settings ? page.settings.language : ""
+                onChosen: value => page.settings.language = value
+            }
+
             SettingsSection {
                 title: qsTr("行为")
             }
