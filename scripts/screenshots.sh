@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the screenshot tool and renders the main window, its pages and
-# dialogs in both themes to <build>/screenshots/<name>-<theme>.png (or the
-# folder given as the first argument).
+# dialogs in both themes and both languages to <build>/screenshots/
+# <name>-<theme>.png and <name>-<theme>-en.png (or the folder given as the
+# first argument).
 #
 # The local music service is started on a free port so that the pages show
 # its demo catalogue (set MIRELO_SERVICE_BASE to use another service).
@@ -48,9 +49,12 @@ fi
 . "$root/scripts/test-env.sh"
 
 tool="$build/tools/screenshot/mirelo-screenshot"
-if command -v xvfb-run >/dev/null 2>&1; then
-  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24" "$tool" "$out"
-else
-  echo "xvfb-run not found: using the offscreen platform (no shader effects)" >&2
-  QT_QPA_PLATFORM=offscreen "$tool" "$out"
-fi
+command -v xvfb-run >/dev/null 2>&1 \
+  || echo "xvfb-run not found: using the offscreen platform (no shader effects)" >&2
+for language in zh en; do
+  if command -v xvfb-run >/dev/null 2>&1; then
+    MIRELO_LANGUAGE=$language QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24" "$tool" "$out"
+  else
+    MIRELO_LANGUAGE=$language QT_QPA_PLATFORM=offscreen "$tool" "$out"
+  fi
+done

@@ -1,6 +1,7 @@
 // Starts the real UI without a screen, with a throw-away cache folder, and
 // saves pictures of the main window, every page and every dialog in the dark
-// and the light theme: <output>/<name>-<theme>.png.
+// and the light theme: <output>/<name>-<theme>.png, or <name>-<theme>-en.png
+// when the interface is in English (MIRELO_LANGUAGE=en).
 //
 //   mirelo-screenshot [output folder]
 

@@ -1,5 +1,7 @@
 #include "screenshotrunner.h"
 
+#include "platform/interfacelanguage.h"
+
 #include <QDebug>
 #include <QEventLoop>
 #include <QImage>
@@ -24,6 +26,9 @@ QString pushPage(const QString &page)
 ScreenshotRunner::ScreenshotRunner(QQuickWindow *window, const QDir &outputDir)
     : m_window(window)
     , m_outputDir(outputDir)
+    , m_suffix(InterfaceLanguage::current({}) == QLatin1String(InterfaceLanguage::english)
+                   ? QStringLiteral("-en")
+                   : QString())
 {
 }
 
@@ -201,7 +206,7 @@ bool ScreenshotRunner::grab(const QString &name, const QString &theme)
 bool ScreenshotRunner::save(const QImage &image, const QString &name, const QString &theme)
 {
     const QString file
-        = m_outputDir.filePath(name + QLatin1Char('-') + theme + QStringLiteral(".png"));
+        = m_outputDir.filePath(name + QLatin1Char('-') + theme + m_suffix + QStringLiteral(".png"));
     if (image.isNull() || !image.save(file)) {
         qWarning().noquote() << "Could not save" << file;
         return false;

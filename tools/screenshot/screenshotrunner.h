@@ -24,7 +24,7 @@ public:
     QVariant runScript(const QString &script, const QString &scope = {});
     // Lets the event loop run for ms milliseconds.
     void settle(int ms);
-    // Saves the window as <name>-<theme>.png.
+    // Saves the window as <name>-<theme>.png, <name>-<theme>-en.png in English.
     bool grab(const QString &name, const QString &theme);
     // Saves a picture as <name>-<theme>.png.
     bool save(const QImage &image, const QString &name, const QString &theme);
@@ -49,5 +49,7 @@ private:
 
     QPointer<QQuickWindow> m_window;
     QDir m_outputDir;
+    // "-en" when the interface is in English.
+    const QString m_suffix;
     QStringList m_written;
 };
