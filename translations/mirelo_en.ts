@@ -508,7 +508,7 @@
     </message>
     <message>
         <source>请输入验证码</source>
-        <translation>Enter the verification code</translation>
+        <translation>Enter the code</translation>
     </message>
     <message>
         <source>关闭</source>
@@ -1475,7 +1475,7 @@
     </message>
     <message>
         <source>关闭播放页或弹窗</source>
-        <translation>Close the now playing page or a dialog</translation>
+        <translation>Close a page or dialog</translation>
     </message>
     <message>
         <source>快捷键列表</source>
@@ -1727,7 +1727,7 @@
     <name>UserPlaylistFilterBox</name>
     <message>
         <source>搜索歌曲、歌手、专辑</source>
-        <translation>Search songs, artists, albums</translation>
+        <translation>Search the playlist</translation>
     </message>
     <message>
         <source>清空筛选</source>

@@ -93,8 +93,7 @@ QList<ScreenshotRunner::Shot> ScreenshotRunner::shots() const
     list.append({ QStringLiteral("dialog-login"), QStringLiteral("loginPopup.open()"),
                   QStringLiteral("loginPopup.close()") });
     list.append({ QStringLiteral("dialog-login-error"),
-                  QStringLiteral("loginPopup.open(); loginPopup.errorMsg = '请输入正确的手机号'; "
-                                 "loginPopup.cooldown = 42"),
+                  QStringLiteral("loginPopup.open(); loginPopup.login(); loginPopup.cooldown = 42"),
                   QStringLiteral("loginPopup.close(); loginPopup.cooldown = 0") });
     addAccountShots(list);
     list.append({ QStringLiteral("dialog-update"),
@@ -103,8 +102,12 @@ QList<ScreenshotRunner::Shot> ScreenshotRunner::shots() const
                   QStringLiteral("updateDialog.close()") });
     list.append({ QStringLiteral("notice-loading"), QStringLiteral("loadingToast.showLoading('')"),
                   QStringLiteral("loadingToast.close()") });
+    // A message from outside (a service's), in the language of the pictures.
+    const QString failure = m_suffix.isEmpty()
+        ? QStringLiteral("网络连接失败，请检查网络后重试")
+        : QStringLiteral("Network connection failed, check the network and try again");
     list.append({ QStringLiteral("notice-error"),
-                  QStringLiteral("loadingToast.showError('网络连接失败，请检查网络后重试', 60000)"),
+                  QStringLiteral("loadingToast.showError('%1', 60000)").arg(failure),
                   QStringLiteral("loadingToast.close()") });
     list.append({ QStringLiteral("notice-success"),
                   QStringLiteral("loadingToast.showSuccess('', 60000)"),

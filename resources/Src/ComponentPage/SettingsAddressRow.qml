@@ -15,6 +15,8 @@ Column {
     // Said once a value is kept.
     property string savedNote: qsTr("已保存，立即生效")
     property int labelWidth: 150
+    // The label's natural width, for the page to size its label column.
+    readonly property real labelImplicitWidth: labelText.implicitWidth
     property string message: ""
     property bool messageIsError: false
     readonly property var settings: typeof appSettings !== "undefined" ? appSettings : null // qmllint disable unqualified
@@ -37,6 +39,7 @@ Column {
         spacing: AppTheme.spacingSmall
 
         Text {
+            id: labelText
             width: row.labelWidth
             height: 34
             verticalAlignment: Text.AlignVCenter

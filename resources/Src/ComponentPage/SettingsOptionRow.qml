@@ -12,12 +12,15 @@ Row {
     property var options: []
     property var current
     property int labelWidth: 150
+    // The label's natural width, for the page to size its label column.
+    readonly property real labelImplicitWidth: labelText.implicitWidth
 
     signal chosen(var value)
 
     spacing: AppTheme.spacingSmall
 
     Text {
+        id: labelText
         width: row.labelWidth
         height: 32
         verticalAlignment: Text.AlignVCenter

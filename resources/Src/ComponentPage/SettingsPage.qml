@@ -11,7 +11,14 @@ Item {
     readonly property var settings: typeof appSettings !== "undefined" ? appSettings : null // qmllint disable unqualified
     readonly property var cache: typeof cacheManager !== "undefined" ? cacheManager : null // qmllint disable unqualified
     readonly property real windowWidth: typeof root !== "undefined" && root ? root.width : width // qmllint disable unqualified
-    readonly property int labelWidth: 150
+    // The longest label sets the column, so that longer translations fit.
+    readonly property int labelWidth: Math.max(150, Math.ceil(Math.max(
+        serviceBaseRow.labelImplicitWidth, roomServerRow.labelImplicitWidth,
+        roomCaFileRow.labelImplicitWidth, themeOptions.labelImplicitWidth,
+        languageOptions.labelImplicitWidth, closeOptions.labelImplicitWidth,
+        startMinimizedRow.labelImplicitWidth, desktopLyricsRow.labelImplicitWidth,
+        notificationsRow.labelImplicitWidth, cacheLimitOptions.labelImplicitWidth,
+        cacheFolderLabel.implicitWidth, cacheUsageLabel.implicitWidth)) + AppTheme.spacingMedium)
     // The outcome of the last cache action, for the line under the buttons.
     property string cacheMessage: ""
     property bool cacheMessageIsError: false
@@ -83,6 +90,7 @@ Item {
             }
 
             SettingsAddressRow {
+                id: serviceBaseRow
                 objectName: "serviceBaseRow"
                 width: content.width
                 labelWidth: page.labelWidth
@@ -94,6 +102,7 @@ Item {
             }
 
             SettingsAddressRow {
+                id: roomServerRow
                 objectName: "roomServerRow"
                 width: content.width
                 labelWidth: page.labelWidth
@@ -105,6 +114,7 @@ Item {
             }
 
             SettingsAddressRow {
+                id: roomCaFileRow
                 objectName: "roomCaFileRow"
                 width: content.width
                 labelWidth: page.labelWidth
@@ -120,6 +130,7 @@ Item {
             }
 
             SettingsOptionRow {
+                id: themeOptions
                 objectName: "themeOptions"
                 labelWidth: page.labelWidth
                 label: qsTr("主题")
@@ -139,6 +150,7 @@ Item {
 
             // The names of the languages stay in their own language.
             SettingsOptionRow {
+                id: languageOptions
                 objectName: "languageOptions"
                 labelWidth: page.labelWidth
                 label: qsTr("语言")
@@ -163,6 +175,7 @@ Item {
             }
 
             SettingsOptionRow {
+                id: closeOptions
                 objectName: "closeOptions"
                 labelWidth: page.labelWidth
                 label: qsTr("关闭主面板时")
@@ -178,6 +191,7 @@ Item {
             }
 
             SettingsSwitchRow {
+                id: startMinimizedRow
                 objectName: "startMinimizedRow"
                 labelWidth: page.labelWidth
                 label: qsTr("启动时最小化到托盘")
@@ -187,6 +201,7 @@ Item {
             }
 
             SettingsSwitchRow {
+                id: desktopLyricsRow
                 objectName: "desktopLyricsRow"
                 labelWidth: page.labelWidth
                 label: qsTr("启动时显示桌面歌词")
@@ -196,6 +211,7 @@ Item {
             }
 
             SettingsSwitchRow {
+                id: notificationsRow
                 objectName: "notificationsRow"
                 labelWidth: page.labelWidth
                 label: qsTr("切歌时桌面通知")
@@ -212,6 +228,7 @@ Item {
                 spacing: AppTheme.spacingSmall
 
                 Text {
+                    id: cacheFolderLabel
                     width: page.labelWidth
                     height: 32
                     verticalAlignment: Text.AlignVCenter
@@ -247,6 +264,7 @@ Item {
                 spacing: AppTheme.spacingSmall
 
                 Text {
+                    id: cacheUsageLabel
                     width: page.labelWidth
                     height: 24
                     verticalAlignment: Text.AlignVCenter
@@ -271,6 +289,7 @@ Item {
             }
 
             SettingsOptionRow {
+                id: cacheLimitOptions
                 objectName: "cacheLimitOptions"
                 labelWidth: page.labelWidth
                 label: qsTr("缓存上限")

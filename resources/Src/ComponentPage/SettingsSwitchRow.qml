@@ -10,6 +10,8 @@ Row {
     property string note: ""
     property bool checked: false
     property int labelWidth: 150
+    // The label's natural width, for the page to size its label column.
+    readonly property real labelImplicitWidth: labelText.implicitWidth
     readonly property alias control: switchControl
 
     signal toggled(bool checked)
@@ -18,6 +20,7 @@ Row {
     height: 32
 
     Text {
+        id: labelText
         width: row.labelWidth
         height: parent.height
         verticalAlignment: Text.AlignVCenter

@@ -7,11 +7,14 @@ import "Shortcuts.js" as Shortcuts
 DialogFrame {
     id: help
 
-    width: 360
+    // As wide as the longest line, in any language.
+    width: Math.max(360, entries.implicitWidth + 2 * padding)
     padding: AppTheme.spacingXL
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     Column {
+        id: entries
+
         spacing: AppTheme.spacingSmall
 
         Text {
