@@ -56,7 +56,7 @@ add_custom_command(
   VERBATIM)
 
 set_source_files_properties(${MIRELO_IMAGE_FILES} PROPERTIES GENERATED TRUE)
-qt_add_resources(mirelo_ui "images"
+qt_add_resources(mirelo_core "images"
   PREFIX "/"
   BASE ${CMAKE_CURRENT_BINARY_DIR}/generated
   FILES ${MIRELO_IMAGE_FILES})

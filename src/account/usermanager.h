@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPair>
 #include <QTimer>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QVariantMap>
 
 class QNetworkReply;
@@ -14,9 +15,13 @@ class QNetworkReply;
 // The user's session with the music service: the two logins, the SMS code,
 // renewal and logout, the login kept across runs, and the user's detail,
 // playlists and playlist tracks with their cache files.
+Q_MOC_INCLUDE(<QNetworkReply>)
+
 class UserManager : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the application")
     Q_PROPERTY(bool isLoggedIn READ isLoggedIn NOTIFY loginStatusChanged)
     Q_PROPERTY(QString nickname READ nickname NOTIFY userInfoUpdated)
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY userInfoUpdated)

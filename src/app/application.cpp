@@ -10,8 +10,8 @@
 #include "app/singleapplication.h"
 #include "app/songchangenotifier.h"
 #include "app/trayhandler.h"
+#include "app/uicontrollers.h"
 #include "catalogue/gethostsearch.h"
-#include "catalogue/httpgetrequesterhelper.h"
 #include "catalogue/recommendation.h"
 #include "catalogue/searchcomplex.h"
 #include "core/logging.h"
@@ -133,7 +133,6 @@ Application::Application(QApplication &app, const CommandLine &options)
             }
         },
         Qt::QueuedConnection);
-    qmlRegisterType<HttpGetRequesterHelper>("NetworkRequest", 1, 0, "HttpGetRequester");
 
     createControllers();
     qRegisterMetaType<SongInfo>("SongInfo");
@@ -158,6 +157,7 @@ Application::Application(QApplication &app, const CommandLine &options)
     QObject::connect(settings, &AppSettings::serviceChanged, context, [context] {
         context->setContextProperty(QStringLiteral("serviceBaseUrl"),
                                     ServiceSettings::serviceBase());
+        UiControllers::republish(context->engine());
     });
     QObject::connect(
         m_tray.get(), &TrayHandler::miniPlayerRequested, m_mainWindow,
@@ -260,6 +260,8 @@ Controllers Application::controllers() const
 
 void Application::publish(QQmlContext *context, const Controllers &controllers)
 {
+    // The documents find their module's qmldir in the resources.
+    context->engine()->addImportPath(QStringLiteral("qrc:/"));
     context->setContextProperty(QStringLiteral("hostSearch"), controllers.hostSearch);
     context->setContextProperty(QStringLiteral("complexsearch"), controllers.search);
     context->setContextProperty(QStringLiteral("playlistmanager"), controllers.player);
@@ -297,6 +299,7 @@ void Application::createDesktopLyricsWindow()
     }
     m_desktopLyrics = object;
     m_engine->rootContext()->setContextProperty(QStringLiteral("desktopLyricsWindow"), object);
+    UiControllers::republish(m_engine.get());
 }
 
 void Application::loadMainWindow(bool visible)

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 class NowPlayingCover;
 class PlaylistManager;
@@ -14,6 +15,8 @@ class PlaylistManager;
 class SongChangeNotifier : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the application")
     Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled NOTIFY enabledChanged)
 
 public:

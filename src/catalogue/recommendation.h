@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <QObject>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QVariantList>
 
 class HttpGetRequester;
@@ -11,6 +12,8 @@ class HttpGetRequester;
 class Recommendation : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the application")
     Q_PROPERTY(QVariantList topSongsQml READ topSongsQml NOTIFY topSongsChanged)
     Q_PROPERTY(QVariantList topPlaylistsQml READ topPlaylistsQml NOTIFY topPlaylistsChanged)
     Q_PROPERTY(QVariantList playlistTracksQml READ playlistTracksQml NOTIFY playlistTracksChanged)

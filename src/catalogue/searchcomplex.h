@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QVariantList>
 
 class QNetworkReply;
@@ -12,6 +13,8 @@ class QNetworkReply;
 class SearchComplex : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the application")
     Q_PROPERTY(QVariantList items READ items NOTIFY complexsearchitemsChanged)
     Q_PROPERTY(int total READ total NOTIFY totalChanged)
     Q_PROPERTY(int page READ page NOTIFY pageChanged)

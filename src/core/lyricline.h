@@ -2,12 +2,14 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QVariantList>
 
 // One timed lyric line; chars holds its LyricChar words in text order.
 struct LyricLine
 {
     Q_GADGET
+    QML_VALUE_TYPE(lyricLine)
     Q_PROPERTY(QString text MEMBER text)
     Q_PROPERTY(QVariantList chars MEMBER chars)
     Q_PROPERTY(int charCount MEMBER charCount)

@@ -2,11 +2,13 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 // One song of a queue or list. Songs are identified by songhash alone.
 struct SongInfo
 {
     Q_GADGET
+    QML_VALUE_TYPE(songInfo)
     Q_PROPERTY(QString title MEMBER title)
     Q_PROPERTY(QString songhash MEMBER songhash)
     Q_PROPERTY(QString url MEMBER url)

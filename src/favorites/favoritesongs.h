@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 // The songs the user likes ("我喜欢"), newest first, told apart by their hash.
 // Kept in "favorites.json" of the cache folder, in the form of the recent list,
@@ -14,6 +15,8 @@
 class FavoriteSongs : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the application")
     Q_PROPERTY(QList<SongInfo> songs READ songs NOTIFY songsChanged)
     Q_PROPERTY(QStringList hashes READ hashes NOTIFY songsChanged)
     Q_PROPERTY(int count READ count NOTIFY songsChanged)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 // Saves a copy of a song for the user: its complete cache file is copied into
 // the music folder as "title - singer.mp3". A song still downloading is saved
@@ -15,6 +16,8 @@
 class SongSaver : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the application")
     Q_PROPERTY(QString folder READ folder CONSTANT)
 
 public:

@@ -5,12 +5,15 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 // Position, size, lock, orientation, scale and font size of the desktop lyrics
 // window, plus the application's dark theme flag, kept in "lyrics_config.json".
 class LyricsConfigManager : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the application")
     Q_PROPERTY(int horizontalX READ horizontalX WRITE setHorizontalX NOTIFY configChanged)
     Q_PROPERTY(int horizontalY READ horizontalY WRITE setHorizontalY NOTIFY configChanged)
     Q_PROPERTY(

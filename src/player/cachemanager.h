@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QVariantList>
 
 class AppSettings;
@@ -19,11 +20,14 @@ class AppSettings;
 class CacheManager : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the application")
     Q_PROPERTY(QString folder READ folder NOTIFY folderChanged)
-    Q_PROPERTY(qint64 songBytes READ songBytes NOTIFY usageChanged)
-    Q_PROPERTY(qint64 lyricBytes READ lyricBytes NOTIFY usageChanged)
-    Q_PROPERTY(qint64 coverBytes READ coverBytes NOTIFY usageChanged)
-    Q_PROPERTY(qint64 limit READ limit WRITE setLimit NOTIFY limitChanged)
+    // Sizes reach the documents as numbers: the QML tools do not know qint64.
+    Q_PROPERTY(double songBytes READ songBytes NOTIFY usageChanged)
+    Q_PROPERTY(double lyricBytes READ lyricBytes NOTIFY usageChanged)
+    Q_PROPERTY(double coverBytes READ coverBytes NOTIFY usageChanged)
+    Q_PROPERTY(double limit READ limit WRITE setLimit NOTIFY limitChanged)
     Q_PROPERTY(QVariantList limitChoices READ limitChoices CONSTANT)
     Q_PROPERTY(bool moving READ isMoving NOTIFY movingChanged)
 

@@ -22,6 +22,7 @@
 #include <QMediaPlayer>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QVariantList>
 
 #include <functional>
@@ -35,6 +36,8 @@ class TogetherPlayback;
 class PlaylistManager : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the application")
     Q_PROPERTY(QString currentSonghash READ currentSonghash NOTIFY currentSongChanged)
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
     Q_PROPERTY(QString currentTitle READ currentTitle NOTIFY currentSongChanged)
@@ -53,7 +56,8 @@ class PlaylistManager : public QObject
         QList<SongInfo> togetherplaylist READ togetherplaylist NOTIFY togetherplaylistUpdated)
     Q_PROPERTY(QList<SongInfo> recentPlaylist READ recentPlaylist NOTIFY recentPlaylistUpdated)
     Q_PROPERTY(QList<LyricLine> m_lyrics READ lyricLines NOTIFY parlyricsuc)
-    Q_PROPERTY(qlonglong lyricsindex READ lyricsindex NOTIFY currlyricChanged)
+    // An int for the documents: the QML tools do not know qint64.
+    Q_PROPERTY(int lyricsindex READ lyricsindex NOTIFY currlyricChanged)
     Q_PROPERTY(int lyricCharIndex READ lyricCharIndex NOTIFY currlyricChanged)
     Q_PROPERTY(float lyricCharProgress READ lyricCharProgress NOTIFY currlyricChanged)
     Q_PROPERTY(QVariantList lyricChars READ lyricChars NOTIFY currlyricChanged)

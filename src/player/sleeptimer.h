@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QTimer>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 #include <functional>
 
@@ -14,6 +15,8 @@
 class SleepTimer : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the application")
     Q_PROPERTY(bool active READ isActive NOTIFY stateChanged)
     Q_PROPERTY(bool atSongEnd READ atSongEnd NOTIFY stateChanged)
     Q_PROPERTY(int remainingSeconds READ remainingSeconds NOTIFY remainingChanged)

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QUrl>
 #include <QVariantList>
 
@@ -24,6 +25,8 @@ class UserManager;
 class WebSocketClient : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the application")
     Q_PROPERTY(bool connected READ isConnected NOTIFY connectionStatusChanged)
     Q_PROPERTY(QString url READ url NOTIFY urlChanged)
     Q_PROPERTY(QString Roomid READ roomid NOTIFY roomidChanged)

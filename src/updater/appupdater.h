@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QtQmlIntegration/qqmlintegration.h>
 
 class QFile;
 class QNetworkAccessManager;
@@ -16,6 +17,8 @@ class QNetworkReply;
 class AppUpdater : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the application")
     Q_PROPERTY(QString currentVersion READ currentVersion CONSTANT)
     Q_PROPERTY(QString latestVersion READ latestVersion NOTIFY updateInfoChanged)
     Q_PROPERTY(QString releaseNotes READ releaseNotes NOTIFY updateInfoChanged)

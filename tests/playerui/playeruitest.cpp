@@ -1,6 +1,7 @@
 #include "playeruitest.h"
 
 #include "app/application.h"
+#include "app/uicontrollers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -85,10 +86,11 @@ void PlayerUi::clearQueue()
     m_ui.eval(QStringLiteral("playlistmanager.clearPlaylist()"));
 }
 
-void PlayerUi::useRoomClient(QObject *recorder)
+void PlayerUi::useRoomClient(WebSocketClient *recorder)
 {
-    m_ui.application()->engine()->rootContext()->setContextProperty(QStringLiteral("websocket"),
-                                                                    recorder);
+    QQmlEngine *engine = m_ui.application()->engine();
+    engine->rootContext()->setContextProperty(QStringLiteral("websocket"), recorder);
+    UiControllers::republish(engine);
 }
 
 bool PlayerUi::playAndWait(const CatalogueSong &song, int timeoutMs)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "serviceprocess.h"
+#include "together/websocketclient.h"
 #include "uiharness.h"
 
 #include <memory>
@@ -39,7 +40,7 @@ public:
     void addSong(const CatalogueSong &song);
     void clearQueue();
     // Publishes `recorder` as the room client "websocket".
-    void useRoomClient(QObject *recorder);
+    void useRoomClient(WebSocketClient *recorder);
 
     // Plays the song and waits until the position moves.
     bool playAndWait(const CatalogueSong &song, int timeoutMs = 20000);
@@ -61,14 +62,17 @@ private:
 };
 
 // Replaces the room client seen by the pages with one that records the
-// calls made to it.
-class RoomCallRecorder : public QObject
+// calls made to it instead of talking to a room server.
+class RoomCallRecorder : public WebSocketClient
 {
     Q_OBJECT
     Q_PROPERTY(bool connected MEMBER connected NOTIFY connectedChanged)
 
 public:
-    using QObject::QObject;
+    RoomCallRecorder()
+        : WebSocketClient(nullptr, nullptr)
+    {
+    }
 
     Q_INVOKABLE void resumeTogether() { calls.append(QStringLiteral("resumeTogether")); }
     Q_INVOKABLE void pauseTogether() { calls.append(QStringLiteral("pauseTogether")); }

@@ -227,11 +227,6 @@ void TestDesktopLyrics::lockLeavesOnlyUnlockAndStopsDragging()
         QVERIFY2(!shown(name), name);
     QVERIFY(shown("desktopLyricsUnlock"));
 
-    // Locking leaves fewer controls: the window narrows and keeps its centre
-    // once they are laid out, and its new place is reported by the window
-    // system later; both are settled before the place is taken.
-    item("desktopLyricsControls")->ensurePolished();
-    QGuiApplication::sync();
     const QPoint before = m_window->position();
     const QPoint start = centreOf("desktopLyricsArea").toPoint();
     QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, start);

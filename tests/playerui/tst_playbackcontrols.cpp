@@ -38,7 +38,7 @@ private:
 
     PlayerUi m_app;
     QList<CatalogueSong> m_songs;
-    RoomCallRecorder m_room;
+    std::unique_ptr<RoomCallRecorder> m_room;
 };
 
 void TestPlaybackControls::initTestCase()
@@ -46,7 +46,9 @@ void TestPlaybackControls::initTestCase()
     QVERIFY(m_app.start());
     m_songs = m_app.search();
     QVERIFY(m_songs.size() >= 10);
-    m_app.useRoomClient(&m_room);
+    // Made once the program runs: a room client reads the room address when made.
+    m_room = std::make_unique<RoomCallRecorder>();
+    m_app.useRoomClient(m_room.get());
 }
 
 void TestPlaybackControls::init()

@@ -41,7 +41,7 @@ private:
 
     PlayerUi m_app;
     QList<CatalogueSong> m_songs;
-    RoomCallRecorder m_room;
+    std::unique_ptr<RoomCallRecorder> m_room;
 };
 
 void TestPlayerBar::initTestCase()
@@ -49,13 +49,15 @@ void TestPlayerBar::initTestCase()
     QVERIFY(m_app.start());
     m_songs = m_app.search();
     QVERIFY(m_songs.size() >= 10);
-    m_app.useRoomClient(&m_room);
+    // Made once the program runs: a room client reads the room address when made.
+    m_room = std::make_unique<RoomCallRecorder>();
+    m_app.useRoomClient(m_room.get());
 }
 
 void TestPlayerBar::init()
 {
     player()->setPlaylistType(PlaylistManager::Normal);
-    m_room.calls.clear();
+    m_room->calls.clear();
     closePopup();
     // A test that stopped half way may have left the now-playing page or the
     // desktop-lyrics controls over the bar.
@@ -192,9 +194,9 @@ void TestPlayerBar::togetherModeRoutesToTheRoom()
     m_app.ui().click(previous);
     m_app.ui().click(item("barPlay"));
     QCOMPARE(player()->currentIndex(), -1);
-    QCOMPARE(m_room.calls, QStringList());
+    QCOMPARE(m_room->calls, QStringList());
     m_app.ui().click(item("barNext"));
-    QCOMPARE(m_room.calls, QStringList { QStringLiteral("playNextTogether") });
+    QCOMPARE(m_room->calls, QStringList { QStringLiteral("playNextTogether") });
 
     // The popup shows the room's list, without clearing or deleting.
     openPopup();
@@ -213,7 +215,7 @@ void TestPlayerBar::togetherModeRoutesToTheRoom()
     QVERIFY(!track->property("dragging").toBool());
     m_app.release(start + QPointF(track->width() * 0.5, 0));
     QCOMPARE(player()->isPaused(), true);
-    QCOMPARE(m_room.calls.size(), 1);
+    QCOMPARE(m_room->calls.size(), 1);
     player()->setPlaylistType(PlaylistManager::Normal);
     QTRY_COMPARE(previous->opacity(), 1.0);
 }
@@ -288,7 +290,7 @@ void TestPlayerBar::otherControlsFollowTheRoom()
     QStringList expected;
     if (!call.isEmpty())
         expected << (call.contains(QLatin1String("%1")) ? call.arg(m_songs.at(4).hash) : call);
-    QCOMPARE(m_room.calls, expected);
+    QCOMPARE(m_room->calls, expected);
     if (control == QLatin1String("playingPrevious"))
         QCOMPARE(target->opacity(), 0.3);
     // Time for a seek or a start of the engine, which report nothing when

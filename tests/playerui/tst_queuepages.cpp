@@ -47,7 +47,7 @@ private:
 
     PlayerUi m_app;
     QList<CatalogueSong> m_songs;
-    RoomCallRecorder m_room;
+    std::unique_ptr<RoomCallRecorder> m_room;
 };
 
 void TestQueuePages::initTestCase()
@@ -55,15 +55,17 @@ void TestQueuePages::initTestCase()
     QVERIFY(m_app.start());
     m_songs = m_app.search();
     QVERIFY(m_songs.size() >= 10);
-    m_app.useRoomClient(&m_room);
+    // Made once the program runs: a room client reads the room address when made.
+    m_room = std::make_unique<RoomCallRecorder>();
+    m_app.useRoomClient(m_room.get());
 }
 
 void TestQueuePages::init()
 {
     player()->setPlaylistType(PlaylistManager::Normal);
-    m_room.calls.clear();
-    m_room.connected = false;
-    emit m_room.connectedChanged();
+    m_room->calls.clear();
+    m_room->connected = false;
+    emit m_room->connectedChanged();
     if (QQuickItem *search = item(QStringLiteral("localMusicSearch")))
         search->setProperty("text", QString());
 }
@@ -240,7 +242,7 @@ void TestQueuePages::togetherModeOffersOnlyTheRoom()
                                        song.duration,
                                        song.cover }
                              .join(QLatin1Char('|'));
-    QCOMPARE(m_room.calls, QStringList { call });
+    QCOMPARE(m_room->calls, QStringList { call });
 
     // "播放全部" would change the local player: it does nothing here.
     m_app.ui().click(item(QStringLiteral("localMusicPlayAll")));
@@ -291,8 +293,8 @@ void TestQueuePages::recentAddsToQueueAndToRoom()
     QVERIFY(m_app.playAndWait(m_songs.at(9)));
     m_app.clearQueue();
     showPage("RecentlyPlayed");
-    m_room.connected = true;
-    emit m_room.connectedChanged();
+    m_room->connected = true;
+    emit m_room->connectedChanged();
     QQuickItem *row = waitForItem(QStringLiteral("recentRow0"));
     m_app.hover(m_app.centreOf(row));
     QTRY_VERIFY(child(row, "recentAdd")->isVisible());
@@ -311,9 +313,9 @@ void TestQueuePages::recentAddsToQueueAndToRoom()
     QCOMPARE(player()->playlist().size(), 1);
 
     m_app.ui().click(child(row, "recentAddToRoom"));
-    QCOMPARE(m_room.calls.size(), 1);
+    QCOMPARE(m_room->calls.size(), 1);
     QVERIFY(
-        m_room.calls.at(0).startsWith(QStringLiteral("addSongToTogether|") + m_songs.at(9).title));
+        m_room->calls.at(0).startsWith(QStringLiteral("addSongToTogether|") + m_songs.at(9).title));
 }
 
 void TestQueuePages::listsKeepTheirPlace_data()

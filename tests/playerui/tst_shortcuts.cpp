@@ -43,7 +43,7 @@ private:
 
     PlayerUi m_app;
     QList<CatalogueSong> m_songs;
-    RoomCallRecorder m_room;
+    std::unique_ptr<RoomCallRecorder> m_room;
 };
 
 void TestShortcuts::initTestCase()
@@ -51,7 +51,9 @@ void TestShortcuts::initTestCase()
     QVERIFY(m_app.start());
     m_songs = m_app.search();
     QVERIFY(m_songs.size() >= 3);
-    m_app.useRoomClient(&m_room);
+    // Made once the program runs: a room client reads the room address when made.
+    m_room = std::make_unique<RoomCallRecorder>();
+    m_app.useRoomClient(m_room.get());
     m_app.clearQueue();
     for (int i = 0; i < 3; ++i)
         m_app.addSong(m_songs.at(i));
@@ -232,15 +234,15 @@ void TestShortcuts::textFieldKeepsItsKeys()
 void TestShortcuts::togetherKeysGoToTheRoom()
 {
     player()->setPlaylistType(PlaylistManager::Together);
-    m_room.calls.clear();
+    m_room->calls.clear();
     key(Qt::Key_Right, Qt::ControlModifier);
-    QTRY_COMPARE(m_room.calls, QStringList { QStringLiteral("playNextTogether") });
+    QTRY_COMPARE(m_room->calls, QStringList { QStringLiteral("playNextTogether") });
     // Seeking and going back are the room's to decide.
     const qint64 before = position();
     key(Qt::Key_Right);
     key(Qt::Key_Left, Qt::ControlModifier);
     m_app.ui().settle();
-    QCOMPARE(m_room.calls.size(), 1);
+    QCOMPARE(m_room->calls.size(), 1);
     QVERIFY2(qAbs(position() - before) < 3000, qPrintable(QString::number(position() - before)));
     player()->setPlaylistType(PlaylistManager::Normal);
 }

@@ -1,8 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import NetworkRequest 1.0
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 
 // The search box of the top bar: live suggestions while typing, the search
 // history and the hot-search list in a drop-down, and the three ways of
@@ -10,7 +8,7 @@ import "../ToolWindow"
 Item {
     id: searchBox
 
-    readonly property var hotSearch: hostSearch // qmllint disable unqualified
+    readonly property GetHostSearch hotSearch: Controllers.hostSearch
 
     // Suggestions of the typed text (role hintInfo), at most maxSuggestions.
     property alias suggestModel: suggestModel
@@ -31,7 +29,7 @@ Item {
             return
         // Fetched at start; a list left empty by a failure is asked for again.
         if (hotSearch && hotSearch.items.length === 0)
-            hotSearch.fetchhostserachData(BasicConfig.serviceBase + hotSearchPath)
+            hotSearch.fetchhostserachData(Controllers.serviceBaseUrl + hotSearchPath)
         seachPop.open()
     }
 
@@ -94,7 +92,7 @@ Item {
             clearSuggestions()
             return
         }
-        suggester.fetchData(BasicConfig.serviceBase + suggestPath + encodeURIComponent(trimmed)) // qmllint disable
+        suggester.fetchData(Controllers.serviceBaseUrl + suggestPath + encodeURIComponent(trimmed))
     }
 
     function applySuggestions(body) {
@@ -159,8 +157,6 @@ Item {
         onTriggered: searchBox.requestSuggestions()
     }
 
-    // The requester is registered at run time, out of qmllint's sight.
-    // qmllint disable
     HttpGetRequester {
         id: suggester
         onDataReceived: function (data) {
@@ -170,7 +166,6 @@ Item {
             console.warn("搜索建议请求失败:", error)
         }
     }
-    // qmllint enable
 
     Rectangle {
         id: box
