@@ -1,11 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "Src/BasicConfig"
-import "Src/Leftpage"
-import "Src/Rightpage"
-import "Src/Bottompage"
-import "Src/ToolWindow"
-import "Src/ComponentPage"
+import MireloUi
 
 ApplicationWindow {
     id: root
@@ -26,10 +21,6 @@ ApplicationWindow {
         leftrect.radius = radius
         rightrect.radius = radius
         bottomrect.radius = radius
-    }
-
-    function _has(object, member) {
-        return object !== undefined && object !== null && object[member] !== undefined
     }
 
     // Made when first opened.
@@ -57,12 +48,12 @@ ApplicationWindow {
     function _startUp() {
         x = (Screen.width - width) / 2
         y = (Screen.height - height) / 2
-        if (_has(hostSearch, "fetchhostserachData"))
-            hostSearch.fetchhostserachData(BasicConfig.serviceBase + "/search/hot")
-        if (_has(recommendation, "topSongsQml") && recommendation.topSongsQml.length === 0)
-            recommendation.fetchTopSongs()
-        if (_has(recommendation, "topPlaylistsQml") && recommendation.topPlaylistsQml.length === 0)
-            recommendation.fetchTopPlaylists()
+        if (Controllers.hostSearch)
+            Controllers.hostSearch.fetchhostserachData(Controllers.serviceBaseUrl + "/search/hot")
+        if (Controllers.recommendation && Controllers.recommendation.topSongsQml.length === 0)
+            Controllers.recommendation.fetchTopSongs()
+        if (Controllers.recommendation && Controllers.recommendation.topPlaylistsQml.length === 0)
+            Controllers.recommendation.fetchTopPlaylists()
     }
 
     objectName: "mainWindow"
@@ -77,7 +68,10 @@ ApplicationWindow {
     color: "transparent"
     visible: true
 
-    Component.onCompleted: _startUp()
+    Component.onCompleted: {
+        BasicConfig.mainWindow = root
+        _startUp()
+    }
 
     onClosing: function (close) {
         close.accepted = false
@@ -190,7 +184,7 @@ ApplicationWindow {
     UpdateDialog {
         id: updateDialog
         objectName: "updateDialog"
-        updater: appUpdater
+        updater: Controllers.appUpdater
     }
 
     NoteWindow {
@@ -212,8 +206,8 @@ ApplicationWindow {
         interval: root.tokenRenewDelayMs
         running: true
         onTriggered: {
-            if (root._has(userManager, "refreshToken") && userManager.isLoggedIn)
-                userManager.refreshToken()
+            if (Controllers.userManager && Controllers.userManager.isLoggedIn)
+                Controllers.userManager.refreshToken()
         }
     }
 
@@ -222,13 +216,37 @@ ApplicationWindow {
         running: true
         onTriggered: {
             root.autoCheckUpdate = true
-            if (root._has(appUpdater, "checkForUpdate"))
-                appUpdater.checkForUpdate()
+            if (Controllers.appUpdater)
+                Controllers.appUpdater.checkForUpdate()
         }
     }
 
     Connections {
-        target: playlistmanager
+        target: BasicConfig
+        function onNowPlayingToggleRequested() {
+            root.lyricsOpened = !root.lyricsOpened
+        }
+        function onNowPlayingCloseRequested() {
+            root.lyricsOpened = false
+        }
+        function onMiniPlayerRequested() {
+            root.openMiniPlayer()
+        }
+        function onPanelRadiusRequested(radius) {
+            root.setPanelRadius(radius)
+        }
+        function onLoginRequested() {
+            loginPopup.open()
+        }
+        function onUpdateCheckRequested() {
+            root.autoCheckUpdate = false
+            if (Controllers.appUpdater)
+                Controllers.appUpdater.checkForUpdate()
+        }
+    }
+
+    Connections {
+        target: Controllers.playlistmanager
         ignoreUnknownSignals: true
         function onPlaybackError(message) {
             loadingToast.showError(message)
@@ -236,17 +254,17 @@ ApplicationWindow {
     }
 
     Connections {
-        target: userManager
+        target: Controllers.userManager
         ignoreUnknownSignals: true
         function onTokenRefreshResult(success) {
             // A renewal that could not reach the service keeps the session.
-            if (!success && !userManager.isLoggedIn)
+            if (!success && !Controllers.userManager.isLoggedIn)
                 loginPopup.open()
         }
     }
 
     Connections {
-        target: appUpdater
+        target: Controllers.appUpdater
         ignoreUnknownSignals: true
         function onCheckFinished(hasUpdate) {
             if (hasUpdate || !root.autoCheckUpdate)
@@ -259,9 +277,8 @@ ApplicationWindow {
     }
 
     KeyboardShortcuts {
-        player: playlistmanager
-        room: websocket
-        lyricsWindow: desktopLyricsWindow
+        player: Controllers.playlistmanager
+        room: Controllers.websocket
         nowPlayingOpen: root.lyricsOpened
         onSearchRequested: {
             root.lyricsOpened = false
@@ -282,15 +299,21 @@ ApplicationWindow {
         active: false
         onLoaded: root.miniPlayer = item as MiniPlayer
         sourceComponent: MiniPlayer {
-            player: playlistmanager
-            room: websocket
-            settings: lyricsConfig
-            onReturnRequested: root.closeMiniPlayer()
+            player: Controllers.playlistmanager
+            room: Controllers.websocket
+            settings: Controllers.lyricsConfig
+        }
+    }
+
+    Connections {
+        target: root.miniPlayer
+        function onReturnRequested() {
+            root.closeMiniPlayer()
         }
     }
 
     TogetherNotices {
-        target: websocket
+        target: Controllers.websocket
         notice: loadingToast
     }
 }

@@ -131,7 +131,6 @@ set(MIRELO_QML_FILES
   Src/ToolWindow/WindowDragArea.qml
 )
 set(MIRELO_QML_EXTRA
-  Src/BasicConfig/qmldir
   Src/Bottompage/PlayerActions.js
   Src/Bottompage/PlayerFormat.js
   Src/Bottompage/SongRows.js

@@ -51,8 +51,9 @@ const QStringList pageBackgrounds { "bgContent",   "bgSidebar",     "bgCard",
 
 void TestContrast::initTestCase()
 {
+    m_engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&m_engine);
-    component.setData("import QtQuick\nimport \"qrc:/Src/BasicConfig\"\n"
+    component.setData("import QtQuick\nimport MireloUi\n"
                       "QtObject { readonly property QtObject theme: AppTheme }",
                       QUrl(QStringLiteral("qrc:/contrast.qml")));
     m_holder.reset(component.create());

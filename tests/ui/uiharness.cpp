@@ -175,9 +175,7 @@ QByteArray UiHarness::hostDocument(const QByteArray &items, const QByteArray &im
     return R"(
 import QtQuick
 import QtQuick.Controls
-import "qrc:/Src/BasicConfig"
-import "qrc:/Src/Rightpage"
-import "qrc:/Src/ComponentPage"
+import MireloUi
 )" + imports
         + R"(
 ApplicationWindow {
@@ -188,8 +186,12 @@ ApplicationWindow {
     property var pushes: []
     property var indexes: []
     property var added: []
+    Component.onCompleted: BasicConfig.mainWindow = root
     Connections {
         target: BasicConfig
+        function onLoginRequested() {
+            loginPopup.open()
+        }
         function onPushPage(url) {
             root.pushes = root.pushes.concat([url])
         }

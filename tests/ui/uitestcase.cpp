@@ -1,6 +1,5 @@
 #include "uitestcase.h"
 
-#include "catalogue/httpgetrequesterhelper.h"
 #include "serviceprocess.h"
 
 #include <QFont>
@@ -34,7 +33,6 @@ void UiHarnessEnvironment::prepareApplication()
     const QString uiFont = QStringLiteral("黑体");
     if (!QFontDatabase::families().contains(uiFont))
         QFont::insertSubstitution(uiFont, QStringLiteral("Noto Sans CJK SC"));
-    qmlRegisterType<HttpGetRequesterHelper>("NetworkRequest", 1, 0, "HttpGetRequester");
 }
 
 UiTestCase::UiTestCase(QByteArray host)

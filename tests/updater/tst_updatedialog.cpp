@@ -82,7 +82,7 @@ void TestUpdateDialog::createWindow()
     component.setData(QStringLiteral(R"(
         import QtQuick
         import QtQuick.Controls
-        import "qrc:/Src/ComponentPage"
+        import MireloUi
         ApplicationWindow {
             width: 1057
             height: 752

@@ -1,27 +1,23 @@
 pragma Singleton
 import QtQuick
+import MireloUi
 
 QtObject {
     id: theme
 
     // Follows the saved settings until the user toggles the theme.
-    property bool isDark: _hasSettings() ? lyricsConfig.isDark : true
+    property bool isDark: Controllers.lyricsConfig ? Controllers.lyricsConfig.isDark : true
 
     readonly property string fontFamily: "黑体"
 
     signal themeChanged
 
-    function _hasSettings() {
-        return typeof lyricsConfig !== "undefined" && lyricsConfig !== null
-                && typeof lyricsConfig.isDark === "boolean"
-    }
-
     function toggleTheme() {
         isDark = !isDark
-        if (_hasSettings()) {
-            lyricsConfig.isDark = isDark
-            if (typeof lyricsConfig.saveConfig === "function")
-                lyricsConfig.saveConfig()
+        const settings = Controllers.lyricsConfig
+        if (settings) {
+            settings.isDark = isDark
+            settings.saveConfig()
         }
         themeChanged()
     }

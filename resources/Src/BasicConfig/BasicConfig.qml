@@ -8,8 +8,9 @@ QtObject {
     readonly property string playlistDetailPageUrl: "qrc:/Src/ComponentPage/PlaylistDetailPage.qml"
     readonly property string searchResultPageUrl: "qrc:/Src/ComponentPage/SearchresultPage.qml"
     readonly property string settingsPageUrl: "qrc:/Src/ComponentPage/SettingsPage.qml"
-    // Base address of the music service, e.g. for serviceBase + "/search/hot".
-    readonly property string serviceBase: typeof serviceBaseUrl === "string" ? serviceBaseUrl : ""
+
+    // The program's main window; null where a page is shown on its own.
+    property Window mainWindow: null
 
     property string searchKeyword: ""
     property string previousPageUrl: ""
@@ -31,6 +32,13 @@ QtObject {
     signal pageBackRequested
     // The search box takes the keyboard (Ctrl+F).
     signal searchFocusRequested
+    // Requests to the main window.
+    signal nowPlayingToggleRequested
+    signal nowPlayingCloseRequested
+    signal miniPlayerRequested
+    signal panelRadiusRequested(real radius)
+    signal updateCheckRequested
+    signal loginRequested
 
     function openPlaylistDetail(id, name, cover, intro) {
         playlistDetailId = id

@@ -1,6 +1,5 @@
 import QtQuick
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 import "../ToolWindow/Shortcuts.js" as Shortcuts
 
 // Previous, play/pause and next of the player bar. In together mode the

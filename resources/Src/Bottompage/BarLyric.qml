@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 import "PlayerFormat.js" as PlayerFormat
 
 // The current lyric line, filled from the left as it is sung. A line wider

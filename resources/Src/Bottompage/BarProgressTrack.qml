@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // The player bar's progress track: downloaded part, played part and knob.
 // Dragging shows the new position and seeks on release; in together mode

@@ -1,5 +1,5 @@
 import QtQuick
-import "../ToolWindow"
+import MireloUi
 
 // A round button of the player bar: the program's icon button, a little
 // larger, optionally growing while hovered.

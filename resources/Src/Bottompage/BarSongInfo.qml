@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
+import MireloUi
 
 // The player bar's song: the turning cover with its ring, title and singer.
 Row {

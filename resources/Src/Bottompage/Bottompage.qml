@@ -1,6 +1,5 @@
 import QtQuick
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 import "PlayerActions.js" as PlayerActions
 import "../ToolWindow/Shortcuts.js" as Shortcuts
 
@@ -10,10 +9,9 @@ import "../ToolWindow/Shortcuts.js" as Shortcuts
 Item {
     id: bar
 
-    readonly property var player: typeof playlistmanager !== "undefined" ? playlistmanager : null
-    readonly property var room: typeof websocket !== "undefined" ? websocket : null
-    readonly property var lyricsWindow: typeof desktopLyricsWindow !== "undefined" ? desktopLyricsWindow : null
-    readonly property var mainWindow: typeof root !== "undefined" ? root : null
+    readonly property PlaylistManager player: Controllers.playlistmanager
+    readonly property WebSocketClient room: Controllers.websocket
+    readonly property Window mainWindow: BasicConfig.mainWindow
 
     readonly property bool together: player !== null && player.type === 1
     readonly property bool paused: player === null || player.isPaused
@@ -77,8 +75,7 @@ Item {
             spinning: !bar.paused && bar.windowShown
             tick: bar.player ? bar.player.percent : 0
             onCoverClicked: {
-                if (bar.mainWindow)
-                    bar.mainWindow.lyricsOpened = !bar.mainWindow.lyricsOpened
+                BasicConfig.nowPlayingToggleRequested()
             }
         }
 
@@ -152,8 +149,7 @@ Item {
             toolTip: qsTr("迷你播放器")
             shortcut: Shortcuts.label(Shortcuts.miniPlayer)
             onClicked: {
-                if (bar.mainWindow)
-                    bar.mainWindow.openMiniPlayer()
+                BasicConfig.miniPlayerRequested()
             }
         }
 
@@ -165,11 +161,11 @@ Item {
             iconSource: "qrc:/image/geci.png"
             toolTip: qsTr("桌面歌词")
             shortcut: Shortcuts.label(Shortcuts.desktopLyrics)
-            iconColor: bar.lyricsWindow && bar.lyricsWindow.visible ? AppTheme.accent
+            iconColor: Controllers.desktopLyricsWindow && Controllers.desktopLyricsWindow.visible ? AppTheme.accent
                                                                     : (hovered ? AppTheme.iconHover : AppTheme.textMuted)
             onClicked: {
-                if (bar.lyricsWindow)
-                    bar.lyricsWindow.visible = !bar.lyricsWindow.visible
+                if (Controllers.desktopLyricsWindow)
+                    Controllers.desktopLyricsWindow.visible = !Controllers.desktopLyricsWindow.visible
             }
         }
 

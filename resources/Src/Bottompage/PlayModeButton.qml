@@ -1,13 +1,12 @@
 import QtQuick
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 
 // Cycles the play mode of the user's queue: list loop, repeat one, shuffle,
 // stop after the list. In together mode the room decides the order.
 CircleIconButton {
     id: button
 
-    property var player: null
+    property PlaylistManager player: null
     property bool together: false
     readonly property int mode: player ? player.playMode : 0
     readonly property var names: [qsTr("列表循环"), qsTr("单曲循环"), qsTr("随机播放"), qsTr("顺序播放")]

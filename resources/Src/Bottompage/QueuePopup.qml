@@ -1,6 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
+import MireloUi
 import "SongRows.js" as SongRows
 
 // The play queue above the queue button: the room's list in together mode

@@ -1,6 +1,5 @@
 import QtQuick
-import "../BasicConfig"
-import "../ComponentPage"
+import MireloUi
 import "PlayerFormat.js" as PlayerFormat
 
 // One song of the queue popup: a click plays it.

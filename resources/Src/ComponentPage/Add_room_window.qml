@@ -1,20 +1,20 @@
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
+import MireloUi
 
 // The join page: an invitation to log in, or the join card over the list of
 // active rooms.
 Item {
     id: page
 
-    readonly property bool loggedIn: typeof userManager !== "undefined" && userManager !== null
-                                     && userManager.isLoggedIn === true
+    readonly property bool loggedIn: Controllers.userManager !== null
+                                     && Controllers.userManager.isLoggedIn === true
 
     objectName: "Add_room_window"
 
     Component.onCompleted: {
-        if (websocket)
-            websocket.fetchRoomList()
+        if (Controllers.websocket)
+            Controllers.websocket.fetchRoomList()
     }
 
     LoginPage {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
+import MireloUi
 import "SongActions.js" as SongActions
 
 // The search result list: loading skeleton, rows with their actions, paging
@@ -8,10 +8,12 @@ import "SongActions.js" as SongActions
 Item {
     id: complexPage
 
-    property var search: complexsearch // qmllint disable unqualified
-    readonly property var player: playlistmanager // qmllint disable unqualified
-    readonly property var together: websocket // qmllint disable unqualified
-    readonly property var favorites: typeof favoriteSongs !== "undefined" ? favoriteSongs : null // qmllint disable unqualified
+    property SearchComplex search: Controllers.complexsearch
+    readonly property PlaylistManager player: Controllers.playlistmanager
+    readonly property WebSocketClient together: Controllers.websocket
+    readonly property FavoriteSongs favorites: Controllers.favoriteSongs
+    // A list the QML tools can search (they do not know QStringList's methods).
+    readonly property var likedHashes: favorites ? favorites.hashes : []
     readonly property bool togetherMode: player ? player.type === 1 : false
     readonly property bool roomConnected: together ? together.connected === true : false
     readonly property bool loading: search ? search.isLoading : false
@@ -111,7 +113,7 @@ Item {
             onPlayNow: complexPage.playNow(songRow)
             onAddToQueue: complexPage.addToQueue(songRow)
             onAddToTogether: complexPage.addToTogether(songRow)
-            liked: complexPage.favorites !== null && complexPage.favorites.hashes.indexOf(songRow.songhash) >= 0
+            liked: complexPage.likedHashes.indexOf(songRow.songhash) >= 0
             onToggleLike: complexPage.toggleLike(songRow)
         }
         // qmllint enable unqualified

@@ -1,5 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // Placeholder rows shown while the first page of a search loads, with a
 // light band sweeping across each row.
@@ -38,7 +39,6 @@ Rectangle {
         width: parent.width - 40
         spacing: 10
 
-        // qmllint disable unqualified
         Repeater {
             model: skeleton.rowCount
 
@@ -100,6 +100,5 @@ Rectangle {
                 }
             }
         }
-        // qmllint enable unqualified
     }
 }

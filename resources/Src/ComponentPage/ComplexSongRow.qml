@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 import "Formats.js" as Formats
 
 // One search result, with its actions while hovered.

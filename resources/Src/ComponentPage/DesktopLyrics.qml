@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Window
-import "../BasicConfig"
+import MireloUi
 import "../Bottompage/PlayerFormat.js" as PlayerFormat
 import "../Bottompage/PlayerActions.js" as PlayerActions
 
@@ -10,9 +10,9 @@ import "../Bottompage/PlayerActions.js" as PlayerActions
 Window {
     id: win
 
-    readonly property var config: typeof lyricsConfig !== "undefined" ? lyricsConfig : null
-    readonly property var player: typeof playlistmanager !== "undefined" ? playlistmanager : null
-    readonly property var room: typeof websocket !== "undefined" ? websocket : null
+    readonly property LyricsConfigManager config: Controllers.lyricsConfig
+    readonly property PlaylistManager player: Controllers.playlistmanager
+    readonly property WebSocketClient room: Controllers.websocket
 
     // The window's own copies of the settings, written back by save().
     property bool isVertical: false

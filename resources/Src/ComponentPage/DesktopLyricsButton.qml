@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 
 // A round control of the desktop lyrics: a text or a white icon, named by
 // its tooltip.

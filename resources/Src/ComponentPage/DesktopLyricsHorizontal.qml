@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 import "../Bottompage/PlayerFormat.js" as PlayerFormat
 
 // The desktop lyric line on one row. A line wider than the view scrolls so

@@ -1,5 +1,5 @@
 import QtQuick
-import "../ToolWindow"
+import MireloUi
 
 // A short notice of the lock state, shown whenever it changes.
 Rectangle {

@@ -1,5 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 import "../Bottompage/PlayerFormat.js" as PlayerFormat
 
 // The desktop lyric line as a column of characters, punctuation turned on

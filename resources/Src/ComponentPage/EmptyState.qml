@@ -1,6 +1,5 @@
 import QtQuick
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 
 // What a list page shows while it has nothing to list: an icon in a soft
 // circle, a sentence, a hint and, when given, the action that fills it.

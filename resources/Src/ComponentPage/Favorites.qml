@@ -1,6 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
+import MireloUi
 import "../Bottompage/SongRows.js" as SongRows
 import "SongActions.js" as SongActions
 
@@ -9,9 +10,9 @@ import "SongActions.js" as SongActions
 Item {
     id: page
 
-    readonly property var player: typeof playlistmanager !== "undefined" ? playlistmanager : null
-    readonly property var room: typeof websocket !== "undefined" ? websocket : null
-    readonly property var favorites: typeof favoriteSongs !== "undefined" ? favoriteSongs : null
+    readonly property PlaylistManager player: Controllers.playlistmanager
+    readonly property WebSocketClient room: Controllers.websocket
+    readonly property FavoriteSongs favorites: Controllers.favoriteSongs
 
     readonly property bool together: player !== null && player.type === 1
     readonly property bool roomConnected: room !== null && room.connected === true

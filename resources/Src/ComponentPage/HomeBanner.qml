@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // The banner at the top of the home page with the play-all button.
 Rectangle {

@@ -1,7 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 import "SongActions.js" as SongActions
 
 // The start page: banner with play-all, six featured playlists with a
@@ -9,9 +9,9 @@ import "SongActions.js" as SongActions
 Item {
     id: home
 
-    readonly property var recommend: recommendation // qmllint disable unqualified
-    readonly property var player: playlistmanager // qmllint disable unqualified
-    readonly property var together: websocket // qmllint disable unqualified
+    readonly property Recommendation recommend: Controllers.recommendation
+    readonly property PlaylistManager player: Controllers.playlistmanager
+    readonly property WebSocketClient together: Controllers.websocket
     readonly property bool togetherMode: player ? player.type === 1 : false
     readonly property string playingHash: player && player.currentSonghash ? player.currentSonghash : ""
     readonly property var topSongs: recommend ? recommend.topSongsQml : []
@@ -147,7 +147,6 @@ Item {
                         }
                     }
 
-                    // qmllint disable unqualified
                     Repeater {
                         model: home.topPlaylists
 
@@ -160,7 +159,6 @@ Item {
                                                                      specialname, imgurl, intro)
                         }
                     }
-                    // qmllint enable unqualified
                 }
             }
 
@@ -195,7 +193,6 @@ Item {
                     width: parent.width
                     columns: home.topSongColumns
 
-                    // qmllint disable unqualified
                     Repeater {
                         model: home.topSongs
 
@@ -208,7 +205,6 @@ Item {
                             onActivated: home.activateTopSong(modelData)
                         }
                     }
-                    // qmllint enable unqualified
                 }
             }
         }

@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 import "Formats.js" as Formats
 
 // A featured playlist: cover, name, intro, play count and tags.

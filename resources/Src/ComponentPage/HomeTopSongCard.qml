@@ -1,6 +1,5 @@
 import QtQuick
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 
 // A top song: square cover with a veil while hovered or playing, title and
 // singer below.

@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // Where a list could not be loaded: a short failure line and a retry button.
 Row {

@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // A small turning ring with a dot, one turn per 800 ms while visible.
 Item {

@@ -1,6 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
+import MireloUi
 import "../Bottompage/SongRows.js" as SongRows
 
 // The play queue page: the user's queue with its current song, filtered by
@@ -9,10 +10,12 @@ import "../Bottompage/SongRows.js" as SongRows
 Item {
     id: page
 
-    readonly property var player: typeof playlistmanager !== "undefined" ? playlistmanager : null
-    readonly property var room: typeof websocket !== "undefined" ? websocket : null
-    readonly property var favorites: typeof favoriteSongs !== "undefined" ? favoriteSongs : null
-    readonly property var mainWindow: typeof root !== "undefined" ? root : null
+    readonly property PlaylistManager player: Controllers.playlistmanager
+    readonly property WebSocketClient room: Controllers.websocket
+    readonly property FavoriteSongs favorites: Controllers.favoriteSongs
+    // A list the QML tools can search (they do not know QStringList's methods).
+    readonly property var likedHashes: favorites ? favorites.hashes : []
+    readonly property Window mainWindow: BasicConfig.mainWindow
 
     readonly property real windowWidth: mainWindow ? mainWindow.width : width
     readonly property bool together: player !== null && player.type === 1
@@ -114,7 +117,7 @@ Item {
             together: page.together
             current: !page.together && page.player !== null && model.place === page.player.currentIndex
             animate: page.windowShown && page.visible
-            liked: page.favorites !== null && page.favorites.hashes.indexOf(row.songhash) >= 0
+            liked: page.likedHashes.indexOf(row.songhash) >= 0
             // The row's own properties, bound to its model roles, follow the
             // row wherever it moves.
             onPlayRequested: page.player.playSongbyindex(row.position)

@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // One song of the queue page. The current song shows the playing mark and
 // offers no actions; in together mode only adding to the room is offered.

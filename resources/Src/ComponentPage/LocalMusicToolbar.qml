@@ -1,6 +1,5 @@
 import QtQuick
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 
 // "播放全部" and refresh on the left of the queue page, the search field on
 // the right.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
+import MireloUi
 
 // A text field of the login dialog: rounded, with a focus border.
 TextField {

@@ -1,13 +1,11 @@
 import QtQuick
-import QtQuick.Controls
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 
 // The login dialog: mobile number, SMS code with a resend cooldown, login.
 DialogFrame {
     id: dialog
 
-    property var users: userManager // qmllint disable unqualified
+    property UserManager users: Controllers.userManager
     property string errorMsg: ""
     property int cooldown: 0
     // The answers this dialog waits for: the account signals reach every

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Window
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 import "../ToolWindow/Shortcuts.js" as Shortcuts
 import "../Bottompage/PlayerActions.js" as PlayerActions
 
@@ -11,9 +10,9 @@ import "../Bottompage/PlayerActions.js" as PlayerActions
 Window {
     id: mini
 
-    property var player: null
-    property var room: null
-    property var settings: null
+    property PlaylistManager player: null
+    property WebSocketClient room: null
+    property LyricsConfigManager settings: null
 
     readonly property bool together: PlayerActions.together(player)
     readonly property bool paused: player === null || player.isPaused

@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // A page's title with its count beside it, at the same place and size on
 // every page. Items declared inside follow the count.

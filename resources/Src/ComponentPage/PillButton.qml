@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // A rounded text button whose fill changes on hover.
 Rectangle {

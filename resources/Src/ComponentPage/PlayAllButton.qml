@@ -1,8 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 
 // "播放全部" of every song list: the play icon and the text on the accent
 // fill; half transparent while there is nothing to play.

@@ -1,7 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 import "SongActions.js" as SongActions
 
 // A featured playlist: header with cover, name, intro and play-all, then its
@@ -9,9 +9,9 @@ import "SongActions.js" as SongActions
 Item {
     id: detail
 
-    readonly property var recommend: recommendation // qmllint disable unqualified
-    readonly property var player: playlistmanager // qmllint disable unqualified
-    readonly property var together: websocket // qmllint disable unqualified
+    readonly property Recommendation recommend: Controllers.recommendation
+    readonly property PlaylistManager player: Controllers.playlistmanager
+    readonly property WebSocketClient together: Controllers.websocket
     readonly property bool togetherMode: player ? player.type === 1 : false
     readonly property string playingHash: player && player.currentSonghash ? player.currentSonghash : ""
     readonly property var tracks: recommend ? recommend.playlistTracksQml : []
@@ -118,7 +118,6 @@ Item {
 
         ScrollBar.vertical: ThinScrollBar {}
 
-        // qmllint disable unqualified
         delegate: PlaylistTrackRow {
             required property int index
             required property var modelData
@@ -138,6 +137,5 @@ Item {
             }
             onAddToRoom: SongActions.addToRoom(detail.together, modelData)
         }
-        // qmllint enable unqualified
     }
 }

@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // One track of a featured playlist, with its actions while hovered.
 SongRow {

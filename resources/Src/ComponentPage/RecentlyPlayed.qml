@@ -1,15 +1,18 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
+import MireloUi
 import "../Bottompage/SongRows.js" as SongRows
 
 // The recently-played list, newest first, with play, queue and room actions.
 Item {
     id: page
 
-    readonly property var player: typeof playlistmanager !== "undefined" ? playlistmanager : null
-    readonly property var room: typeof websocket !== "undefined" ? websocket : null
-    readonly property var favorites: typeof favoriteSongs !== "undefined" ? favoriteSongs : null
+    readonly property PlaylistManager player: Controllers.playlistmanager
+    readonly property WebSocketClient room: Controllers.websocket
+    readonly property FavoriteSongs favorites: Controllers.favoriteSongs
+    // A list the QML tools can search (they do not know QStringList's methods).
+    readonly property var likedHashes: favorites ? favorites.hashes : []
 
     readonly property bool together: player !== null && player.type === 1
     readonly property bool roomConnected: room !== null && room.connected === true
@@ -73,7 +76,7 @@ Item {
             duration: model.duration
             together: page.together
             roomAvailable: page.roomConnected
-            liked: page.favorites !== null && page.favorites.hashes.indexOf(model.songhash) >= 0
+            liked: page.likedHashes.indexOf(model.songhash) >= 0
             onShown: row.model.fresh = false
             onPlayRequested: {
                 page.player.addandplay(model.title, model.songhash, model.singername,

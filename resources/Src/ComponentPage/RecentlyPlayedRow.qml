@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 import "../Bottompage/PlayerFormat.js" as PlayerFormat
 
 // One song of the recently-played page, fading in when new to the list.

@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // A room activity line of the timeline (someone joined, added a song, ...).
 Item {

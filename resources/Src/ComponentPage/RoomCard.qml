@@ -1,6 +1,6 @@
 import QtQuick
 import "../ToolWindow/Shaped.js" as Shaped
-import "../BasicConfig"
+import MireloUi
 
 // One active room of the room list; a click anywhere on it asks to join.
 Rectangle {

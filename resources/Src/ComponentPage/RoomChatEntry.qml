@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // A chat line of the room timeline: avatar, name and time over the text and
 // the line's sending state.

@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // A pill button filled with the accent gradient, reversed while hovered.
 Rectangle {

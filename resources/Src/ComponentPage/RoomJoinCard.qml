@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
+import MireloUi
 
 // The join card: who joins, the room id, the connection status and the
 // button that starts the connection.
@@ -13,10 +13,10 @@ Rectangle {
     readonly property int stateConnected: 2
     readonly property int stateReconnecting: 3
 
-    readonly property int connectionState: websocket ? websocket.connectionState : stateDisconnected
+    readonly property int connectionState: Controllers.websocket ? Controllers.websocket.connectionState : stateDisconnected
     readonly property bool idle: connectionState === stateDisconnected
-    readonly property string avatarUrl: userManager && userManager.avatarUrl ? userManager.avatarUrl : ""
-    readonly property string nickname: userManager && userManager.nickname ? userManager.nickname : ""
+    readonly property string avatarUrl: Controllers.userManager && Controllers.userManager.avatarUrl ? Controllers.userManager.avatarUrl : ""
+    readonly property string nickname: Controllers.userManager && Controllers.userManager.nickname ? Controllers.userManager.nickname : ""
     property alias roomText: roomField.text
     property string statusText: ""
     property color statusColor: AppTheme.infoColor
@@ -32,7 +32,7 @@ Rectangle {
         if (!idle)
             return
         roomField.text = room
-        websocket.setUrl(room, userManager ? userManager.userid : "")
+        Controllers.websocket.setUrl(room, Controllers.userManager ? Controllers.userManager.userid : "")
     }
 
     function _showStatus(text, color) {
@@ -103,13 +103,13 @@ Rectangle {
     }
 
     Connections {
-        target: websocket
+        target: Controllers.websocket
         ignoreUnknownSignals: true
 
         function onUrlChanged(url) {
             if (!card._namesFieldRoom(url))
                 return
-            websocket.connectToServer()
+            Controllers.websocket.connectToServer()
             card._showStatus(qsTr("正在连接..."), AppTheme.infoColor)
         }
         function onConnectionStateChanged(state) {

@@ -1,7 +1,5 @@
 import QtQuick
-import QtQuick.Controls
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 
 // Asks before leaving the room.
 DialogFrame {

@@ -1,12 +1,12 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 
 // The active rooms of the room server, with a refresh button and an empty state.
 Column {
     id: section
 
-    readonly property var rooms: websocket ? websocket.roomList : []
+    readonly property var rooms: Controllers.websocket ? Controllers.websocket.roomList : []
 
     signal joinRequested(string roomId)
 
@@ -46,7 +46,7 @@ Column {
             height: 28
             iconSize: 12
             iconSource: "qrc:/image/shuaxin.png"
-            onClicked: websocket.fetchRoomList()
+            onClicked: Controllers.websocket.fetchRoomList()
         }
     }
 

@@ -1,5 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // The members of the room, shown while the member pill is hovered.
 Rectangle {
@@ -53,6 +54,8 @@ Rectangle {
         model: panel.members
 
         delegate: Row {
+            id: member
+
             required property var modelData
             height: panel.rowHeight
             spacing: AppTheme.spacingSmall
@@ -61,14 +64,14 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 24
                 height: 24
-                source: modelData && modelData.avatar_url ? String(modelData.avatar_url) : ""
+                source: member.modelData && member.modelData.avatar_url ? String(member.modelData.avatar_url) : ""
             }
 
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 130
-                text: modelData && modelData.nickname ? String(modelData.nickname)
-                                                      : (modelData && modelData.userId ? String(modelData.userId) : qsTr("未知用户"))
+                text: member.modelData && member.modelData.nickname ? String(member.modelData.nickname)
+                      : (member.modelData && member.modelData.userId ? String(member.modelData.userId) : qsTr("未知用户"))
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: AppTheme.fontFamily

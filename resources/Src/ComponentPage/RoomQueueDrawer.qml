@@ -1,16 +1,16 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 
 // The room's queue at the right of the room page, folded away behind its tab.
 Item {
     id: drawer
 
     property bool open: true
-    readonly property var songs: playlistmanager ? playlistmanager.togetherplaylist : []
-    readonly property int currentIndex: playlistmanager ? playlistmanager.currentIndex : -1
-    readonly property bool playing: playlistmanager ? !playlistmanager.isPaused : false
+    readonly property var songs: Controllers.playlistmanager ? Controllers.playlistmanager.togetherplaylist : []
+    readonly property int currentIndex: Controllers.playlistmanager ? Controllers.playlistmanager.currentIndex : -1
+    readonly property bool playing: Controllers.playlistmanager ? !Controllers.playlistmanager.isPaused : false
 
     // Rebuilds the rows from the player's room queue.
     function reloadSongs() {
@@ -120,10 +120,10 @@ Item {
                         iconSize: 12
                         iconSource: drawer.playing ? "qrc:/image/paused.png" : "qrc:/image/play.png"
                         onClicked: {
-                            if (playlistmanager.isPaused)
-                                websocket.resumeTogether()
+                            if (Controllers.playlistmanager.isPaused)
+                                Controllers.websocket.resumeTogether()
                             else
-                                websocket.pauseTogether()
+                                Controllers.websocket.pauseTogether()
                         }
                     }
 
@@ -134,7 +134,7 @@ Item {
                         height: 26
                         iconSize: 12
                         iconSource: "qrc:/image/nextplay.png"
-                        onClicked: websocket.playNextTogether()
+                        onClicked: Controllers.websocket.playNextTogether()
                     }
 
                     CircleIconButton {
@@ -144,7 +144,7 @@ Item {
                         height: 26
                         iconSize: 12
                         iconSource: "qrc:/image/shuaxin.png"
-                        onClicked: websocket.requestPlaylist()
+                        onClicked: Controllers.websocket.requestPlaylist()
                     }
                 }
             }
@@ -181,9 +181,9 @@ Item {
                     cover: modelData.union_cover
                     adderAvatar: modelData.added_by_avatar
                     duration: modelData.duration
-                    onPlayRequested: websocket.playTogetherByHash(modelData.songhash)
-                    onToTopRequested: websocket.upSongByHash(modelData.songhash)
-                    onRemoveRequested: websocket.removeSongFromTogether(modelData.songhash)
+                    onPlayRequested: Controllers.websocket.playTogetherByHash(modelData.songhash)
+                    onToTopRequested: Controllers.websocket.upSongByHash(modelData.songhash)
+                    onRemoveRequested: Controllers.websocket.removeSongFromTogether(modelData.songhash)
                 }
             }
         }

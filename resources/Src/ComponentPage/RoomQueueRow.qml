@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // One song of the room's queue, the adder's avatar on its cover.
 SongRow {

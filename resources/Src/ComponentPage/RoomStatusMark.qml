@@ -1,5 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // The state of an own chat line: a turning arc while it is being sent, a red
 // mark (click to send again) when sending failed, nothing once delivered.

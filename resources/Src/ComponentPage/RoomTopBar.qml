@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // The room's id, its member count with the member list on hover, and the
 // button to leave.
@@ -21,7 +21,7 @@ Item {
         anchors.leftMargin: AppTheme.spacingXL
         anchors.verticalCenter: parent.verticalCenter
         width: Math.min(implicitWidth, 360)
-        text: websocket ? websocket.Roomid : ""
+        text: Controllers.websocket ? Controllers.websocket.Roomid : ""
         textFormat: Text.PlainText
         elide: Text.ElideRight
         font.family: AppTheme.fontFamily

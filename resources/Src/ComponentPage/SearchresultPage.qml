@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 import "Formats.js" as Formats
 
 // The search result page: keyword and result count above the paged result
@@ -7,7 +7,7 @@ import "Formats.js" as Formats
 Item {
     id: page
 
-    readonly property var search: complexsearch // qmllint disable unqualified
+    readonly property SearchComplex search: Controllers.complexsearch
 
     objectName: "SearchresultPage"
 

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import "../BasicConfig"
+import MireloUi
 
 // One service setting: its label, a text field holding the value in use and
 // a save button. A refused value keeps the old one and says why.
@@ -19,7 +19,7 @@ Column {
     readonly property real labelImplicitWidth: labelText.implicitWidth
     property string message: ""
     property bool messageIsError: false
-    readonly property var settings: typeof appSettings !== "undefined" ? appSettings : null // qmllint disable unqualified
+    readonly property AppSettings settings: Controllers.appSettings
     readonly property bool overridden: settings !== null && settings.isServiceValueOverridden(field)
     readonly property alias input: input
 

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import "../BasicConfig"
+import MireloUi
 
 // A pill button of the settings page; `selected` marks the chosen one of a
 // group, `danger` an action that removes something.

@@ -1,5 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // A labelled group of buttons of which one is chosen, with an optional note
 // after them: options is a list of { text, value }; chosen(value) follows a

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Dialogs
-import "../BasicConfig"
+import MireloUi
 
 // The settings page: service addresses, theme, what closing and starting
 // do, notifications, and the song cache with its size limit, clearing and
@@ -8,9 +8,9 @@ import "../BasicConfig"
 Item {
     id: page
 
-    readonly property var settings: typeof appSettings !== "undefined" ? appSettings : null // qmllint disable unqualified
-    readonly property var cache: typeof cacheManager !== "undefined" ? cacheManager : null // qmllint disable unqualified
-    readonly property real windowWidth: typeof root !== "undefined" && root ? root.width : width // qmllint disable unqualified
+    readonly property AppSettings settings: Controllers.appSettings
+    readonly property CacheManager cache: Controllers.cacheManager
+    readonly property real windowWidth: BasicConfig.mainWindow ? BasicConfig.mainWindow.width : width
     // The longest label sets the column, so that longer translations fit.
     readonly property int labelWidth: Math.max(150, Math.ceil(Math.max(
         serviceBaseRow.labelImplicitWidth, roomServerRow.labelImplicitWidth,

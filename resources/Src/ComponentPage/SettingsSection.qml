@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // The title of a group of settings, with a little room above it.
 Item {

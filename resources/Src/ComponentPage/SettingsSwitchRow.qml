@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Templates as T
-import "../BasicConfig"
+import MireloUi
 
 // A labelled on/off switch with an optional note after it.
 Row {

@@ -1,6 +1,5 @@
 import QtQuick
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 
 // A round action of a song row: its icon in the row's colours, a faint fill
 // while hovered or focused; the tooltip names it.

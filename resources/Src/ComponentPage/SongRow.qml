@@ -1,6 +1,5 @@
 import QtQuick
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 import "Formats.js" as Formats
 
 // The one look of a song in a list: number (or the playing mark), cover,

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
+import MireloUi
 
 // The pages' vertical scroll bar: a 10 px rounded handle, shown while the
 // content moves, a few pixels in from the right edge.

@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // The room page: who is here, the chat and activity timeline, the chat input
 // and the room's queue.
@@ -12,7 +12,7 @@ Item {
 
     property var onlineUsers: []
     property int onlineCount: 0
-    property var messages: websocket ? websocket.messages : []
+    property var messages: Controllers.websocket ? Controllers.websocket.messages : []
     property var confirmedMsgIds: ({})
     property int prevMsgCount: 0
     property bool firstLoad: true
@@ -42,8 +42,8 @@ Item {
     onMessagesChanged: _followMessages()
 
     Component.onCompleted: {
-        if (websocket.connected)
-            websocket.requestClientList()
+        if (Controllers.websocket.connected)
+            Controllers.websocket.requestClientList()
         _followMessages()
         timeline.scrollToEnd()
     }
@@ -55,7 +55,7 @@ Item {
     }
 
     Connections {
-        target: websocket
+        target: Controllers.websocket
         ignoreUnknownSignals: true
 
         function onMessageConfirmed(msgId) {
@@ -86,7 +86,7 @@ Item {
     }
 
     Connections {
-        target: playlistmanager
+        target: Controllers.playlistmanager
         ignoreUnknownSignals: true
 
         function onTogetherplaylistUpdated() {
@@ -149,7 +149,7 @@ Item {
         animationsEnabled: !page.firstLoad
         confirmedIds: page.confirmedMsgIds
         onRetryRequested: function (msgId) {
-            websocket.retryMessage(msgId)
+            Controllers.websocket.retryMessage(msgId)
         }
     }
 
@@ -161,7 +161,7 @@ Item {
         anchors.leftMargin: AppTheme.spacingXL
         anchors.rightMargin: AppTheme.spacingXL
         onSendRequested: function (text) {
-            websocket.sendChatMessage(text)
+            Controllers.websocket.sendChatMessage(text)
         }
     }
 
@@ -184,6 +184,6 @@ Item {
     RoomLeaveDialog {
         id: leaveDialog
         objectName: "leaveDialog"
-        onLeaveConfirmed: websocket.disconnectFromServer()
+        onLeaveConfirmed: Controllers.websocket.disconnectFromServer()
     }
 }

@@ -1,7 +1,5 @@
 import QtQuick
-import QtQuick.Controls
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 
 // Shows the result of an update check and drives download and installation.
 // The opener calls showCheckResult() or showCheckFailure(); while closed it
@@ -9,7 +7,7 @@ import "../ToolWindow"
 DialogFrame {
     id: dialog
 
-    required property var updater
+    required property AppUpdater updater
     property bool hasUpdate: true
     property string state_: "idle"
     property string errorMsg: ""

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 
 // The filter of the track view: search icon, text field and a clear button
 // while something is typed.

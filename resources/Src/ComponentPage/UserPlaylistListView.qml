@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
+import MireloUi
 import "ModelSync.js" as ModelSync
 
 // The list of the user's playlists, paged as the user scrolls.

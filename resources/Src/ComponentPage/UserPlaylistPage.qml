@@ -1,5 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 import "SongActions.js" as SongActions
 import "UserPlaylistData.js" as Data
 
@@ -9,9 +10,9 @@ import "UserPlaylistData.js" as Data
 Item {
     id: page
 
-    readonly property var users: userManager // qmllint disable unqualified
-    readonly property var player: playlistmanager // qmllint disable unqualified
-    readonly property var together: websocket // qmllint disable unqualified
+    readonly property UserManager users: Controllers.userManager
+    readonly property PlaylistManager player: Controllers.playlistmanager
+    readonly property WebSocketClient together: Controllers.websocket
     readonly property bool loggedIn: users ? users.isLoggedIn === true : false
     readonly property bool togetherMode: player ? player.type === 1 : false
     readonly property string playingHash: player && player.currentSonghash ? player.currentSonghash : ""
@@ -249,7 +250,7 @@ Item {
         hint: qsTr("登录酷狗账号后，你创建和收藏的歌单会出现在这里")
         actionText: qsTr("去登录")
         actionName: "goLoginButton"
-        onActionClicked: loginPopup.open() // qmllint disable unqualified
+        onActionClicked: BasicConfig.loginRequested()
     }
 
     UserPlaylistListView {

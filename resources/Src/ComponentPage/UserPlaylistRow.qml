@@ -1,6 +1,5 @@
 import QtQuick
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 
 // One of the user's playlists: cover, name and track count, and an arrow.
 Rectangle {

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 import "ModelSync.js" as ModelSync
 
 // The tracks of the open playlist: header, play-all and filter, the rows,

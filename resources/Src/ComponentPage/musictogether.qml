@@ -1,4 +1,5 @@
 import QtQuick
+import MireloUi
 
 // The listen-together entry: the room page while connected or coming back
 // after a dropped connection, otherwise the join page. Every switch creates
@@ -8,9 +9,9 @@ Loader {
 
     // The client's Reconnecting state.
     readonly property int reconnectingState: 3
-    readonly property bool roomConnected: typeof websocket !== "undefined" && websocket !== null
-                                          && (websocket.connected === true
-                                              || websocket.connectionState === reconnectingState)
+    readonly property bool roomConnected: Controllers.websocket !== null
+                                          && (Controllers.websocket.connected === true
+                                              || Controllers.websocket.connectionState === reconnectingState)
 
     objectName: "musictogether"
     width: parent ? parent.width : 10

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
+import MireloUi
 
 // The left navigation pane: logo, two groups of entries and the update check.
 Item {
@@ -129,12 +129,9 @@ Item {
         anchors.leftMargin: AppTheme.spacingMedium
         anchors.rightMargin: AppTheme.spacingMedium
         anchors.bottomMargin: 32
-        version: typeof appUpdater !== "undefined" && appUpdater && typeof appUpdater.currentVersion === "string"
-                 ? appUpdater.currentVersion : ""
+        version: Controllers.appUpdater ? Controllers.appUpdater.currentVersion : ""
         onClicked: {
-            root.autoCheckUpdate = false
-            if (typeof appUpdater !== "undefined" && appUpdater && typeof appUpdater.checkForUpdate === "function")
-                appUpdater.checkForUpdate()
+            BasicConfig.updateCheckRequested()
         }
     }
 }

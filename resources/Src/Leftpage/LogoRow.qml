@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 import "../ToolWindow/Shaped.js" as Shaped
 
 // The program's icon with rounded corners next to its name.

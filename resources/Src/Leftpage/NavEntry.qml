@@ -1,6 +1,5 @@
 import QtQuick
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 
 // One entry of the left navigation: icon and label on a rounded fill.
 Rectangle {

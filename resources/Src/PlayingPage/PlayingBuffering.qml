@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // Shown over the lyrics while the song waits for data.
 Rectangle {

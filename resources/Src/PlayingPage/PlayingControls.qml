@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 
 // Previous, play/pause and next; position, progress bar and length; and
 // the sleep timer, speed, volume, desktop-lyrics and queue controls on the
@@ -16,7 +15,7 @@ Item {
     property string length: "00:00"
     property alias percent: progress.percent
     property alias downloadProgress: progress.downloadProgress
-    property var player: null
+    property PlaylistManager player: null
     property bool desktopLyricsShown: false
     property color accent: "#FF6B6B"
     // Where the queue popup opens from.

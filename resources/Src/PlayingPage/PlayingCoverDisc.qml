@@ -1,5 +1,5 @@
 import QtQuick
-import "../Bottompage"
+import MireloUi
 import "../ToolWindow/Shaped.js" as Shaped
 
 // The turning cover with a soft glow in the cover's colour behind it.

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 
 // A white icon that brightens while hovered; `clicked` when tapped. An inert
 // icon is dimmed like the player bar's and does nothing.

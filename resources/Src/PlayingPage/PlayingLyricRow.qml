@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 import "../Bottompage/PlayerFormat.js" as PlayerFormat
 
 // One line of the now-playing lyrics. The current line is larger and fills

@@ -1,6 +1,5 @@
 import QtQuick
-import "../BasicConfig"
-import "../Bottompage"
+import MireloUi
 import "../Bottompage/PlayerActions.js" as PlayerActions
 
 // The full-window now-playing page: blurred cover, turning disc with glow,
@@ -8,18 +7,19 @@ import "../Bottompage/PlayerActions.js" as PlayerActions
 Rectangle {
     id: page
 
-    readonly property var player: typeof playlistmanager !== "undefined" ? playlistmanager : null
-    readonly property var room: typeof websocket !== "undefined" ? websocket : null
-    readonly property var mainWindow: typeof root !== "undefined" ? root : null
-    readonly property var favorites: typeof favoriteSongs !== "undefined" ? favoriteSongs : null
-    readonly property var saver: typeof songSaver !== "undefined" ? songSaver : null
-    readonly property var lyricsWindow: typeof desktopLyricsWindow !== "undefined" ? desktopLyricsWindow : null
+    readonly property PlaylistManager player: Controllers.playlistmanager
+    readonly property WebSocketClient room: Controllers.websocket
+    readonly property Window mainWindow: BasicConfig.mainWindow
+    // A list the QML tools can search (they do not know QStringList's methods).
+    readonly property var likedHashes: favorites ? favorites.hashes : []
+    readonly property FavoriteSongs favorites: Controllers.favoriteSongs
+    readonly property SongSaver saver: Controllers.songSaver
     // Read again on every toggle and opening: the window does not announce
     // every change of its visible property.
     property bool lyricsShown: false
 
     function readLyricsShown() {
-        lyricsShown = lyricsWindow !== null && lyricsWindow.visible
+        lyricsShown = Controllers.desktopLyricsWindow !== null && Controllers.desktopLyricsWindow.visible
     }
 
     onVisibleChanged: readLyricsShown()
@@ -41,8 +41,7 @@ Rectangle {
         BasicConfig.searchKeyword = player.currentsingername
         BasicConfig.pushsearchsongPage(BasicConfig.searchResultPageUrl)
         BasicConfig.indexchange(-1)
-        if (mainWindow)
-            mainWindow.lyricsOpened = false
+        BasicConfig.nowPlayingCloseRequested()
     }
 
     // Likes or unlikes the current song with the fields of its queue entry.
@@ -63,8 +62,7 @@ Rectangle {
     }
 
     function setPanelRadius(radius) {
-        if (mainWindow && mainWindow.setPanelRadius)
-            mainWindow.setPanelRadius(radius)
+        BasicConfig.panelRadiusRequested(radius)
     }
 
     objectName: "playingPage"
@@ -108,8 +106,7 @@ Rectangle {
         topMargin: 0.03 * page.windowHeight
         maximized: page.maximized
         onCollapseClicked: {
-            if (page.mainWindow)
-                page.mainWindow.lyricsOpened = !page.mainWindow.lyricsOpened
+            BasicConfig.nowPlayingToggleRequested()
         }
         onMinimizeClicked: page.mainWindow.showMinimized()
         onMaximizeClicked: {
@@ -139,7 +136,7 @@ Rectangle {
         tick: page.player ? page.player.percent : 0
         hasSong: page.player !== null && page.player.currentSonghash !== ""
         liked: page.player !== null && page.favorites !== null
-               && page.favorites.hashes.indexOf(page.player.currentSonghash) >= 0
+               && page.likedHashes.indexOf(page.player.currentSonghash) >= 0
         onFavouriteClicked: page.toggleFavourite()
         onDownloadClicked: page.saver.save(page.player.currentTitle, page.player.currentSonghash,
                                            page.player.currentsingername)
@@ -220,15 +217,15 @@ Rectangle {
         accent: page.accent
         desktopLyricsShown: page.lyricsShown
         onDesktopLyricsToggled: {
-            if (page.lyricsWindow)
-                page.lyricsWindow.visible = !page.lyricsWindow.visible
+            if (Controllers.desktopLyricsWindow)
+                Controllers.desktopLyricsWindow.visible = !Controllers.desktopLyricsWindow.visible
             page.readLyricsShown()
         }
         onQueueClicked: queuePopup.opened ? queuePopup.close() : queuePopup.open()
     }
 
     Connections {
-        target: page.lyricsWindow
+        target: Controllers.desktopLyricsWindow
         function onVisibleChanged() {
             page.readLyricsShown()
         }

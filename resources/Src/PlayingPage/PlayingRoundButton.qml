@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 
 // A round button of the now-playing page: a white-tinted icon on a fill
 // that appears while hovered.

@@ -1,14 +1,14 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 
 // The sleep timer: a clock that shows the time left while set; a click
 // offers 15 to 90 minutes, the end of the current song, or cancelling.
 Item {
     id: entry
 
-    property var timer: null
+    property SleepTimer timer: null
     readonly property bool active: timer !== null && timer.active
     readonly property bool hovered: area.containsMouse
 

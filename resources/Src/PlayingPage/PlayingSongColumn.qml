@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
+import MireloUi
 
 // Song name, singer, the turning cover and the favourite and download buttons.
 Column {

@@ -1,14 +1,14 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 
 // The playback speed ("1.0x"); a click offers the speeds. In together mode
 // the room's time rules: fixed at 1.0x and dimmed.
 Text {
     id: button
 
-    property var player: null
+    property PlaylistManager player: null
     property bool together: false
     readonly property real speed: player ? player.speed : 1.0
     readonly property bool hovered: area.containsMouse

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
+import MireloUi
 
 // Collapse button, the section titles and the window buttons along the top
 // of the now-playing page.

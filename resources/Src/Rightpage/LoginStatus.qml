@@ -1,15 +1,14 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
-import "../ToolWindow"
-import "../ComponentPage"
+import MireloUi
 
 // The account corner of the top bar: avatar and nickname with the user
 // menu, then the messages, settings and theme buttons.
 Row {
     id: loginStatus
 
-    readonly property var users: userManager // qmllint disable unqualified
+    readonly property UserManager users: Controllers.userManager
     readonly property bool loggedIn: users ? users.isLoggedIn === true : false
     readonly property string avatarUrl: users && users.avatarUrl ? users.avatarUrl : ""
     // The user detail shown in the menu: the "data" member of a reply or of
@@ -24,7 +23,7 @@ Row {
     }
 
     function openLogin() {
-        loginPopup.open() // qmllint disable unqualified
+        BasicConfig.loginRequested()
     }
 
     function avatarClicked() {

@@ -1,12 +1,12 @@
 import QtQuick
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 
 // Minimize, maximize/restore and close buttons of the main window.
 Row {
     id: buttons
 
-    readonly property bool maximized: root.visibility === Window.Maximized
+    readonly property Window window: BasicConfig.mainWindow
+    readonly property bool maximized: window !== null && window.visibility === Window.Maximized
 
     spacing: AppTheme.spacingSmall
 
@@ -14,7 +14,10 @@ Row {
         objectName: "minimizeButton"
         toolTip: qsTr("最小化")
         iconSource: "qrc:/image/minus_line.png"
-        onClicked: root.showMinimized()
+        onClicked: {
+            if (buttons.window)
+                buttons.window.showMinimized()
+        }
     }
 
     CircleIconButton {
@@ -22,12 +25,14 @@ Row {
         toolTip: buttons.maximized ? qsTr("还原") : qsTr("最大化")
         iconSource: buttons.maximized ? "qrc:/image/fullscreen-exit_line.png" : "qrc:/image/fullscreen_line.png"
         onClicked: {
+            if (!buttons.window)
+                return
             if (buttons.maximized) {
-                root.showNormal()
-                root.setPanelRadius(AppTheme.radiusXL)
+                buttons.window.showNormal()
+                BasicConfig.panelRadiusRequested(AppTheme.radiusXL)
             } else {
-                root.showMaximized()
-                root.setPanelRadius(0)
+                buttons.window.showMaximized()
+                BasicConfig.panelRadiusRequested(0)
             }
         }
     }
@@ -37,6 +42,9 @@ Row {
         toolTip: qsTr("关闭")
         iconSource: "qrc:/image/close-circle_line.png"
         hoverColor: AppTheme.accentHover
-        onClicked: root.close()
+        onClicked: {
+            if (buttons.window)
+                buttons.window.close()
+        }
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 
 // The top bar of the right pane: back button, search box, login status and
 // window buttons.
@@ -8,6 +7,7 @@ Item {
     id: topBar
 
     property bool canGoBack: false
+    readonly property real windowWidth: BasicConfig.mainWindow ? BasicConfig.mainWindow.width : width
 
     signal backClicked
 
@@ -39,7 +39,7 @@ Item {
 
     Row {
         anchors.right: parent.right
-        anchors.rightMargin: root.width * 0.02
+        anchors.rightMargin: topBar.windowWidth * 0.02
         anchors.verticalCenter: parent.verticalCenter
         spacing: 15
 

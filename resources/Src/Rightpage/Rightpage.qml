@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // The right pane: the top bar over a stack of pages. Every page ever shown
 // keeps its Loader for the whole run and is only hidden, so it comes back as

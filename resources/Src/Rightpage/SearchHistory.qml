@@ -1,6 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 
 // The search history as tags: seven places collapsed and ten expanded, the
 // last place holding the expand or collapse toggle when it is taken.
@@ -51,7 +51,6 @@ Column {
         width: parent.width
         spacing: 10
 
-        // qmllint disable unqualified
         Repeater {
             model: history.model
 
@@ -72,6 +71,5 @@ Column {
                 }
             }
         }
-        // qmllint enable unqualified
     }
 }

@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // One history entry, or the expand/collapse toggle in its place.
 Rectangle {

@@ -1,5 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // "热搜榜": the hot keywords with their rank, the first three marked.
 Column {
@@ -23,7 +24,6 @@ Column {
     Column {
         width: parent.width
 
-        // qmllint disable unqualified
         Repeater {
             model: hotList.items
 
@@ -76,6 +76,5 @@ Column {
                 }
             }
         }
-        // qmllint enable unqualified
     }
 }

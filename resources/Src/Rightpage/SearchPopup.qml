@@ -1,7 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
-import "../ComponentPage"
+import MireloUi
 
 // The search box's drop-down: suggestions while there are any, otherwise the
 // search history and the hot-search list.
@@ -52,7 +52,6 @@ Popup {
                 width: parent.width
                 visible: popup.hasSuggestions
 
-                // qmllint disable unqualified
                 Repeater {
                     model: popup.box.suggestModel
 
@@ -64,7 +63,6 @@ Popup {
                         onChosen: popup.box.chooseSuggestion(hintInfo)
                     }
                 }
-                // qmllint enable unqualified
             }
 
             Rectangle {

@@ -1,6 +1,5 @@
 import QtQuick
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 import "SearchText.js" as SearchText
 
 // One suggestion; the typed text inside it is marked in the accent colour.

@@ -1,9 +1,8 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
-import "../BasicConfig"
-import "../ToolWindow"
-import "../ComponentPage"
+import MireloUi
 
 // The user menu under the avatar: profile, region, signature, social
 // counts, birthday and occupation, and logout.
@@ -11,7 +10,7 @@ Popup {
     id: menu
 
     required property var status
-    readonly property var users: status.users
+    readonly property UserManager users: status.users
     readonly property var detail: status.userDetailData
     readonly property string avatarUrl: status.avatarUrl
     readonly property color shadowColor: "#40000000"
@@ -59,14 +58,12 @@ Popup {
         // OpenGL context, whose driver then stays loaded for good.
         layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
                        && GraphicsInfo.api !== GraphicsInfo.Unknown
-        // qmllint disable unqualified
         layer.effect: DropShadow {
             verticalOffset: 4
             radius: AppTheme.radiusMedium
             samples: 25
             color: menu.shadowColor
         }
-        // qmllint enable unqualified
     }
 
     Column {
@@ -174,7 +171,6 @@ Popup {
         Row {
             width: menu.availableWidth
 
-            // qmllint disable unqualified
             Repeater {
                 model: [
                     { "label": qsTr("关注"), "key": "follows" },
@@ -206,7 +202,6 @@ Popup {
                     }
                 }
             }
-            // qmllint enable unqualified
         }
 
         Rectangle {

@@ -1,6 +1,5 @@
 import QtQuick
-import "../BasicConfig"
-import "../ToolWindow"
+import MireloUi
 
 // A line of the user menu: a small icon and a text.
 Row {

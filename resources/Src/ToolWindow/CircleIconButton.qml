@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
-import "../BasicConfig"
+import MireloUi
 
 // The program's icon button: one tinted icon on a round fill that fades in
 // while hovered or focused by the keyboard. Its name is the tooltip and the

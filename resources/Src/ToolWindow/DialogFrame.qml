@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
+import MireloUi
 
 // What every dialog shares: modal and centred over the window on a dimmed
 // veil, a rounded framed card that pops in and fades out.

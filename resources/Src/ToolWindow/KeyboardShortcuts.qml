@@ -1,4 +1,5 @@
 import QtQuick
+import MireloUi
 import "../Bottompage/PlayerActions.js" as PlayerActions
 import "Shortcuts.js" as Shortcuts
 
@@ -7,9 +8,8 @@ import "Shortcuts.js" as Shortcuts
 Item {
     id: keys
 
-    property var player: null
-    property var room: null
-    property var lyricsWindow: null
+    property PlaylistManager player: null
+    property WebSocketClient room: null
     property bool nowPlayingOpen: false
 
     signal searchRequested
@@ -60,8 +60,8 @@ Item {
     Shortcut {
         sequence: Shortcuts.desktopLyrics
         onActivated: {
-            if (keys.lyricsWindow)
-                keys.lyricsWindow.visible = !keys.lyricsWindow.visible
+            if (Controllers.desktopLyricsWindow)
+                Controllers.desktopLyricsWindow.visible = !Controllers.desktopLyricsWindow.visible
         }
     }
     Shortcut {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
+import MireloUi
 
 // Modal notice with a waiting, error or success state. Error and success
 // notices close themselves after autoCloseMs; a waiting notice stays until

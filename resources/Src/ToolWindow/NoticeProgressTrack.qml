@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // A thin track with a short bar sliding back and forth while waiting.
 Rectangle {

@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // The waiting sign of the notice window: a turning half ring around a
 // pulsing dot.

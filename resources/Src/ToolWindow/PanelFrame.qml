@@ -1,5 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // One of the window's panels: a rounded rectangle whose chosen corners are
 // squared off by small squares of the same colour, so that the panels

@@ -1,6 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
+import MireloUi
 import "Shortcuts.js" as Shortcuts
 
 // The list of the main window's keys (F1).

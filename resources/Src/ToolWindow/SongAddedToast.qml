@@ -1,5 +1,5 @@
 import QtQuick
-import "../BasicConfig"
+import MireloUi
 
 // A short confirmation that fades in, stays a second and fades out. A new
 // show() while it is up replaces the text and starts over.

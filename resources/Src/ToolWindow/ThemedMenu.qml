@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
+import MireloUi
 
 // A menu in the program's colours; its entries are ThemedMenuItems.
 Menu {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
+import MireloUi
 
 // An entry of a ThemedMenu: its text, a check mark when it is the current
 // choice, a fill while hovered or focused by the keyboard.

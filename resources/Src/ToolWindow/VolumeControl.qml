@@ -1,13 +1,13 @@
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
+import MireloUi
 
 // The volume icon: muted, low or high; the wheel over it changes the volume
 // by 5 %, a click opens the slider with the mute toggle above it.
 Item {
     id: control
 
-    property var player: null
+    property PlaylistManager player: null
     property int size: 20
     property int iconSize: size
     property color color: AppTheme.iconDefault

@@ -1,13 +1,13 @@
 import QtQuick
 import QtQuick.Controls
-import "../BasicConfig"
+import MireloUi
 
 // A vertical volume slider (0–100 %) with the value above it and the mute
 // toggle below it.
 Popup {
     id: popup
 
-    property var player: null
+    property PlaylistManager player: null
 
     width: 56
     height: 210
