@@ -425,7 +425,7 @@ void TestQueuePages::recentRowWithoutCoverShowsInitial()
     QQuickItem *initial = child(row, "recentRowInitial");
     QVERIFY(initial->isVisible());
     QCOMPARE(initial->property("text").toString(), song.title.left(1));
-    QCOMPARE(initial->property("color"), eval(QStringLiteral("AppTheme.accent")));
+    QCOMPARE(initial->property("color"), eval(QStringLiteral("AppTheme.accentText")));
     QCOMPARE(child(row, "recentRowDuration")->property("text").toString(), QStringLiteral("04:05"));
     // The queue page shows the duration as stored.
     showPage("LocalMusic");
